@@ -1,0 +1,55 @@
+// Triangle mesh data: positions, normals, texture coordinates (channel 0), tangents and one or more
+// triangle lists. Front faces wind clockwise as seen from their front, so in our left-handed frame the
+// coordinate cross product (b - a) x (c - a) of a triangle points out of its front.
+// Meshes are shared by pointer; MeshHolder::OwnMesh gives an object its own copy before editing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/mesh/Bounds.h"
+
+namespace cw {
+
+class Mesh {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;
+  std::vector<Vec2> uv;
+  std::vector<Vec4> tangents;  // xyz tangent, w = +1 or -1 (handedness of the bitangent)
+  std::vector<std::vector<uint32_t>> submeshes;
+  Bounds bounds;
+
+  Mesh() = default;
+
+  void Clear();
+  void SetVertices(std::vector<Vec3> v);
+  void SetNormals(std::vector<Vec3> n);
+  void SetUVs(std::vector<Vec2> t);
+  // Replaces triangle list `submesh`, growing the list of lists as needed.
+  void SetTriangles(std::vector<uint32_t> list, int submesh = 0);
+  const std::vector<uint32_t>& Triangles(int submesh = 0) const;
+  size_t TriangleCount() const;  // over all lists
+
+  // Area-weighted vertex normals from the triangles of every list.
+  void RecalculateNormals();
+  // Per-vertex tangents from the texture coordinates; needs normals and uv of the vertex count.
+  void RecalculateTangents();
+  void RecalculateBounds();
+
+  // Signed volume enclosed by the triangles (meaningful for closed meshes; positive when they face out).
+  double Volume() const;
+  // First problem found in the data ("triangle 3 uses vertex 40 of 12"), empty when sound.
+  std::string Validate() const;
+
+  // Changes with every edit; call MarkChanged after writing the public vectors directly.
+  uint64_t Version() const { return version_; }
+  void MarkChanged() { ++version_; }
+
+ private:
+  uint64_t version_ = 1;
+};
+
+}  // namespace cw
