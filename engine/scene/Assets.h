@@ -1,0 +1,72 @@
+// Content assets loaded by path without extension ("Levels/Level01" is <content>/Levels/Level01.json).
+// Every JSON asset names its "kind"; loading a path that is missing or holds another kind gives none.
+// Loaded assets are cached until ReleaseUnused() finds nothing else holding them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace cw {
+
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  std::string assetPath;  // the path it was loaded from
+};
+
+// What an asset loader is given besides the JSON: its file and path, for messages.
+struct AssetContext {
+  std::string file;  // e.g. content/Levels/Level01.json
+  std::string path;  // e.g. Levels/Level01
+  void Error(const std::string& field, const std::string& message) const;
+};
+
+class Assets {
+ public:
+  using Loader = std::function<std::shared_ptr<Asset>(const nlohmann::json&, AssetContext&)>;
+
+  static void SetRoot(const std::string& contentDir);
+  static const std::string& Root();
+  static void RegisterKind(const std::string& kind, Loader loader);
+  static bool HasKind(const std::string& kind);
+
+  template <class T>
+  static std::shared_ptr<T> Load(const std::string& path) {
+    return std::dynamic_pointer_cast<T>(LoadKind(path, T::kAssetKind));
+  }
+  // Loads whatever kind the file holds (nullptr kind) or only the given kind.
+  static std::shared_ptr<Asset> LoadKind(const std::string& path, const char* kind);
+  // The kind named in the file, or "" when it is missing or unreadable.
+  static std::string KindOf(const std::string& path);
+  static void ReleaseUnused();
+  static void Clear();
+  static size_t LoadedCount();
+  // Every asset path under the content root, sorted.
+  static std::vector<std::string> ListAll();
+  // Reads and parses a content JSON file; a parse error is reported and gives false.
+  static bool ReadJson(const std::string& file, nlohmann::json& out, bool report = true);
+};
+
+template <class T>
+struct AssetRegistrar {
+  AssetRegistrar() {
+    Assets::RegisterKind(T::kAssetKind, [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> {
+      return T::LoadAsset(j, ctx);
+    });
+  }
+};
+
+}  // namespace cw
+
+// Inside the asset class body.
+#define CW_ASSET(Type, kind) \
+ public:                     \
+  static constexpr const char* kAssetKind = kind;
+
+// In the asset's .cpp.
+#define CW_REGISTER_ASSET(Type) static const ::cw::AssetRegistrar<Type> cwAssetRegistrar_##Type;

@@ -1,0 +1,47 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace cw {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner->transform; }
+
+void Component::SetEnabled(bool on) {
+  if (enabled == on) return;
+  enabled = on;
+  if (!owner || destroying) return;
+  Scene& scene = owner->OwnerScene();
+  if (!scene.IsLive() || scene.Constructing() || !owner->ActiveInHierarchy()) return;
+  if (on) {
+    scene.Wake(this);
+  } else if (live) {
+    live = false;
+    OnDisable();
+  }
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled && owner && owner->ActiveInHierarchy() && !destroying;
+}
+
+bool Component::IsDestroying() const { return destroying; }
+
+void Component::Destroy(Component* component) {
+  if (!component || component->destroying) return;
+  component->destroying = true;
+  component->owner->OwnerScene().QueueDestroy(component);
+}
+
+bool Component::CallMethod(const std::string& method) {
+  if (!type) return false;
+  const MethodInfo* m = type->FindMethod(method);
+  if (!m) return false;
+  m->call(this);
+  return true;
+}
+
+}  // namespace cw

@@ -1,0 +1,379 @@
+// Declaring a component's fields and methods once:
+//
+//   class PlankObstacle : public cw::Component {
+//     CW_COMPONENT(PlankObstacle)
+//    public:
+//     float speed = 1;
+//     static void Reflect(cw::TypeBuilder<PlankObstacle>& t) { t.Field("speed", &PlankObstacle::speed); }
+//   };
+//   CW_REGISTER_COMPONENT(PlankObstacle)   // in the .cpp
+//
+// A derived type lists its base's fields with t.Base<BaseType>(). Field types: bool, int32_t, float,
+// double, std::string, Vec2/3/4, Quat (Euler degrees in content), Color, Color32, LayerMask, enums
+// declared with CW_ENUM, std::vector<T>, Ref<SceneObject>, Ref<component type>, std::shared_ptr<asset type>.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/LayerMask.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace cw {
+
+class SceneObject;
+class Component;
+
+// Where a value being loaded comes from, for messages, and how references inside a tree are found.
+struct LoadContext {
+  std::string file;   // the content file
+  std::string where;  // object path and component, e.g. "Runner/Hand: InputController"
+  std::string field;  // the field being read, e.g. "zLimits[1]"
+  // Finds an object of the tree being loaded by its reference text ("@id" or "@id/child/path").
+  std::function<SceneObject*(const std::string&)> findObject;
+  std::vector<std::function<void()>> deferred;  // reference resolution once the whole tree exists
+
+  void Error(const std::string& message) const;
+  std::string FieldPath() const;
+};
+
+// Maps the objects and components of a source tree to their copies.
+struct CopyContext {
+  std::unordered_map<const Object*, Object*> map;
+  Object* Remap(Object* source) const {
+    auto it = map.find(source);
+    return it == map.end() ? source : it->second;
+  }
+};
+
+const char* JsonTypeName(const nlohmann::json& j);
+
+// Enumerations: CW_ENUM(MyEnum, "First", "Second") gives their names; values count from 0.
+template <class E>
+struct EnumNames;
+
+#define CW_ENUM(Type, ...)                                         \
+  template <>                                                      \
+  struct cw::EnumNames<Type> {                                     \
+    static constexpr std::array names{__VA_ARGS__};              \
+  };
+
+template <class T, class = void>
+struct FieldTraits;
+
+template <class T>
+concept HasEnumNames = requires { EnumNames<T>::names; };
+
+namespace detail {
+bool LoadNumber(const nlohmann::json& j, double& out, LoadContext& ctx);
+bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const char* what);
+nlohmann::json DumpFloats(const float* v, int n);
+SceneObject* ResolveObjectRef(const std::string& ref, LoadContext& ctx);
+Component* FindComponentOf(SceneObject* object, bool (*matches)(Component*));
+std::string RefName(const Object* o);
+}  // namespace detail
+
+template <>
+struct FieldTraits<bool> {
+  static void Load(bool& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_boolean()) f = j.get<bool>();
+    else ctx.Error(std::string("expected true or false, got ") + JsonTypeName(j));
+  }
+  static void Copy(bool& d, const bool& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const bool& f) { return f; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static void Load(T& f, const nlohmann::json& j, LoadContext& ctx) {
+    double v;
+    if (!detail::LoadNumber(j, v, ctx)) return;
+    if constexpr (std::is_integral_v<T>) {
+      if (v != static_cast<double>(static_cast<long long>(v))) {
+        ctx.Error("expected a whole number, got " + j.dump());
+        return;
+      }
+      if (v < static_cast<double>(std::numeric_limits<T>::min()) || v > static_cast<double>(std::numeric_limits<T>::max())) {
+        ctx.Error("number " + j.dump() + " is out of range");
+        return;
+      }
+    }
+    f = static_cast<T>(v);
+  }
+  static void Copy(T& d, const T& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const T& f) { return f; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static void Load(std::string& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_string()) f = j.get<std::string>();
+    else ctx.Error(std::string("expected a string, got ") + JsonTypeName(j));
+  }
+  static void Copy(std::string& d, const std::string& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const std::string& f) { return f; }
+};
+
+template <int N, class V>
+struct FloatVecTraits {
+  static void Load(V& f, const nlohmann::json& j, LoadContext& ctx) {
+    float tmp[N];
+    if (detail::LoadFloats(j, tmp, N, ctx, "numbers")) {
+      for (int i = 0; i < N; ++i) f[i] = tmp[i];
+    }
+  }
+  static void Copy(V& d, const V& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const V& f) {
+    float tmp[N];
+    for (int i = 0; i < N; ++i) tmp[i] = f[i];
+    return detail::DumpFloats(tmp, N);
+  }
+};
+template <>
+struct FieldTraits<Vec2> : FloatVecTraits<2, Vec2> {};
+template <>
+struct FieldTraits<Vec3> : FloatVecTraits<3, Vec3> {};
+template <>
+struct FieldTraits<Vec4> : FloatVecTraits<4, Vec4> {};
+
+template <>
+struct FieldTraits<Quat> {
+  static void Load(Quat& f, const nlohmann::json& j, LoadContext& ctx);
+  static void Copy(Quat& d, const Quat& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const Quat& f);
+};
+template <>
+struct FieldTraits<Color> {
+  static void Load(Color& f, const nlohmann::json& j, LoadContext& ctx);
+  static void Copy(Color& d, const Color& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const Color& f);
+};
+template <>
+struct FieldTraits<Color32> {
+  static void Load(Color32& f, const nlohmann::json& j, LoadContext& ctx);
+  static void Copy(Color32& d, const Color32& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const Color32& f);
+};
+template <>
+struct FieldTraits<LayerMask> {
+  static void Load(LayerMask& f, const nlohmann::json& j, LoadContext& ctx);
+  static void Copy(LayerMask& d, const LayerMask& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const LayerMask& f) { return f.value; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void Load(E& f, const nlohmann::json& j, LoadContext& ctx) {
+    static_assert(HasEnumNames<E>, "declare the enumeration's names with CW_ENUM");
+    const auto& names = EnumNames<E>::names;
+    if (j.is_string()) {
+      std::string s = j.get<std::string>();
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (s == names[i]) {
+          f = static_cast<E>(i);
+          return;
+        }
+      }
+      std::string list;
+      for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
+      ctx.Error("unknown value \"" + s + "\" (expected one of " + list + ")");
+    } else if (j.is_number_integer() || j.is_number_unsigned()) {
+      long long v = j.get<long long>();
+      if (v < 0 || v >= static_cast<long long>(names.size())) {
+        ctx.Error("value " + std::to_string(v) + " is out of range 0.." + std::to_string(names.size() - 1));
+        return;
+      }
+      f = static_cast<E>(v);
+    } else {
+      ctx.Error(std::string("expected a name or a number, got ") + JsonTypeName(j));
+    }
+  }
+  static void Copy(E& d, const E& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const E& f) {
+    const auto& names = EnumNames<E>::names;
+    size_t i = static_cast<size_t>(f);
+    if (i < names.size()) return names[i];
+    return static_cast<long long>(i);
+  }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static void Load(std::vector<T>& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_array()) {
+      ctx.Error(std::string("expected a list, got ") + JsonTypeName(j));
+      return;
+    }
+    std::string base = ctx.field;
+    f.clear();
+    f.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ctx.field = base + "[" + std::to_string(i) + "]";
+      FieldTraits<T>::Load(f[i], j[i], ctx);
+    }
+    ctx.field = base;
+  }
+  static void Copy(std::vector<T>& d, const std::vector<T>& s, CopyContext& ctx) {
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(d[i], s[i], ctx);
+  }
+  static nlohmann::json Dump(const std::vector<T>& f) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& v : f) out.push_back(FieldTraits<T>::Dump(v));
+    return out;
+  }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static void Load(Ref<T>& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+      f = nullptr;
+      return;
+    }
+    if (!j.is_string() || j.get<std::string>()[0] != '@') {
+      ctx.Error("expected a reference \"@id\" or null, got " + j.dump());
+      return;
+    }
+    std::string ref = j.get<std::string>();
+    LoadContext where = ctx;  // the resolution runs later; keep the message's place
+    where.deferred.clear();
+    Ref<T>* slot = &f;
+    ctx.deferred.push_back([slot, ref, where]() mutable {
+      SceneObject* o = detail::ResolveObjectRef(ref, where);
+      if (!o) return;
+      if constexpr (std::is_same_v<T, SceneObject>) {
+        *slot = o;
+      } else {
+        Component* c = detail::FindComponentOf(o, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        if (!c) {
+          where.Error("the object " + ref + " has no component of the field's type");
+          return;
+        }
+        *slot = dynamic_cast<T*>(c);
+      }
+    });
+  }
+  static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) {
+    T* src = s.Get();
+    if (!src) {
+      d = nullptr;
+      return;
+    }
+    d = static_cast<T*>(ctx.Remap(static_cast<Object*>(src)));
+  }
+  static nlohmann::json Dump(const Ref<T>& f) {
+    T* t = f.Get();
+    if (!t) return nullptr;
+    return detail::RefName(t);
+  }
+};
+
+template <class A>
+struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+  static void Load(std::shared_ptr<A>& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+      f = nullptr;
+      return;
+    }
+    if (!j.is_string()) {
+      ctx.Error(std::string("expected an asset path, got ") + JsonTypeName(j));
+      return;
+    }
+    std::string path = j.get<std::string>();
+    f = Assets::Load<A>(path);
+    if (!f) ctx.Error("no " + std::string(A::kAssetKind) + " asset at \"" + path + "\"");
+  }
+  static void Copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const std::shared_ptr<A>& f) {
+    if (!f) return nullptr;
+    return f->assetPath;
+  }
+};
+
+template <class C>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info(info) {}
+
+  template <class F, class Owner>
+  TypeBuilder& Field(const std::string& name, F Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, C>);
+    FieldInfo f;
+    f.name = name;
+    f.address = [member](Component* c) -> void* { return &(static_cast<C*>(c)->*member); };
+    f.load = [](void* p, const nlohmann::json& j, LoadContext& ctx) { FieldTraits<F>::Load(*static_cast<F*>(p), j, ctx); };
+    f.copy = [](void* d, const void* s, CopyContext& ctx) {
+      FieldTraits<F>::Copy(*static_cast<F*>(d), *static_cast<const F*>(s), ctx);
+    };
+    f.dump = [](const void* p) { return FieldTraits<F>::Dump(*static_cast<const F*>(p)); };
+    for (auto& existing : info.fields) {
+      if (existing.name == name) {
+        existing = std::move(f);
+        return *this;
+      }
+    }
+    info.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class Owner>
+  TypeBuilder& Method(const std::string& name, void (Owner::*method)()) {
+    static_assert(std::is_base_of_v<Owner, C>);
+    info.methods.push_back({name, [method](Component* c) { (static_cast<C*>(c)->*method)(); }});
+    return *this;
+  }
+
+  // Declares the fields and methods of a base component type on this type too.
+  template <class B>
+  TypeBuilder& Base() {
+    static_assert(std::is_base_of_v<B, C>);
+    TypeBuilder<B> base(info);
+    B::Reflect(base);
+    return *this;
+  }
+
+ private:
+  TypeInfo& info;
+};
+
+template <class T>
+void BuildTypeInfo(TypeInfo& info) {
+  if constexpr (requires { T::kTypeName; }) info.name = T::kTypeName;
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+  }
+  if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+    TypeBuilder<T> b(info);
+    T::Reflect(b);
+  }
+}
+
+template <class T>
+struct ComponentRegistrar {
+  explicit ComponentRegistrar(const char* name) {
+    static_assert(requires(TypeBuilder<T>& b) { T::Reflect(b); },
+                  "a registered component declares static void Reflect(cw::TypeBuilder<Self>&)");
+    TypeRegistry::Register(name, std::type_index(typeid(T)), [](TypeInfo& info) { BuildTypeInfo<T>(info); });
+  }
+};
+
+}  // namespace cw
+
+// Inside the class body.
+#define CW_COMPONENT(Type) \
+ public:                   \
+  static constexpr const char* kTypeName = #Type;
+
+// In the type's .cpp, at namespace scope.
+#define CW_REGISTER_COMPONENT(Type) \
+  static const ::cw::ComponentRegistrar<Type> cwRegistrar_##Type{#Type};

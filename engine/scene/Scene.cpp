@@ -1,0 +1,192 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/runtime/World.h"
+
+namespace cw {
+
+Scene::Scene(bool live) : live(live) {}
+
+Scene::~Scene() { Clear(); }
+
+Scene& Scene::Current() { return World::Current()->GetScene(); }
+
+const std::vector<SceneObject*>& Scene::Roots() { return Current().RootObjects(); }
+
+void Scene::Register(SceneObject* object) {
+  object->sceneIndex = objects.size();
+  objects.emplace_back(object);
+}
+
+void Scene::AddRoot(SceneObject* object, int index) {
+  if (index < 0 || index > static_cast<int>(roots.size())) roots.push_back(object);
+  else roots.insert(roots.begin() + index, object);
+}
+
+void Scene::RemoveRoot(SceneObject* object) { roots.erase(std::remove(roots.begin(), roots.end(), object), roots.end()); }
+
+void Scene::RegisterComponent(Component* component) {
+  if (!live) return;
+  component->sceneSlot = components.size();
+  components.push_back(component);
+}
+
+void Scene::UnregisterComponent(Component* c) {
+  if (c->pendingStart) {
+    pendingStarts.erase(std::remove(pendingStarts.begin(), pendingStarts.end(), c), pendingStarts.end());
+    c->pendingStart = false;
+  }
+  if (c->sceneSlot < components.size() && components[c->sceneSlot] == c) {
+    components[c->sceneSlot] = nullptr;
+    ++componentGaps;
+  }
+}
+
+void Scene::Wake(Component* c) {
+  if (c->destroying) return;
+  if (!c->created) {
+    c->created = true;
+    c->OnCreate();
+  }
+  if (c->enabled && !c->live && !c->destroying && c->owner->ActiveInHierarchy()) {
+    c->live = true;
+    c->OnEnable();
+    if (!c->started) QueueStart(c);
+  }
+}
+
+void Scene::EndConstruction(SceneObject* root) {
+  if (constructing > 0) --constructing;
+  if (!live || constructing > 0 || !root) return;
+  // Pre-order: a parent's components wake before its children's.
+  std::vector<SceneObject*> order;
+  std::vector<SceneObject*> stack{root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(*it);
+  }
+  std::vector<Ref<Component>> toWake;
+  for (SceneObject* o : order) {
+    for (const auto& c : o->components) toWake.emplace_back(c.get());
+  }
+  for (auto& ref : toWake) {
+    Component* c = ref.Get();
+    if (c && !c->destroying && c->owner->ActiveInHierarchy()) Wake(c);
+  }
+}
+
+void Scene::QueueStart(Component* component) {
+  if (component->pendingStart || component->started) return;
+  component->pendingStart = true;
+  pendingStarts.push_back(component);
+}
+
+void Scene::RunPendingStarts() {
+  // OnStart may create components whose own OnStart then runs in the same pass.
+  for (int guard = 0; guard < 64 && !pendingStarts.empty(); ++guard) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStarts);
+    for (Component* c : batch) {
+      c->pendingStart = false;
+      if (c->destroying || c->started || !c->live) continue;
+      c->started = true;
+      c->OnStart();
+    }
+  }
+}
+
+void Scene::QueueDestroy(SceneObject* object) { pendingDestroy.push_back(object); }
+
+void Scene::QueueDestroy(Component* component) { pendingComponentDestroy.push_back(component); }
+
+namespace {
+void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
+  out.push_back(o);
+  for (SceneObject* c : o->Children()) CollectSubtree(c, out);
+}
+}  // namespace
+
+void Scene::FreeObject(SceneObject* object) {
+  size_t i = object->sceneIndex;
+  if (i >= objects.size() || objects[i].get() != object) return;
+  if (i != objects.size() - 1) {
+    std::swap(objects[i], objects.back());
+    objects[i]->sceneIndex = i;
+  }
+  objects.pop_back();  // deletes the object and its components
+}
+
+void Scene::RemoveDestroyed() {
+  // OnDestroy callbacks may destroy more; keep going until nothing is left.
+  while (!pendingDestroy.empty() || !pendingComponentDestroy.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(pendingComponentDestroy);
+    for (Component* c : comps) {
+      SceneObject* owner = c->owner;
+      if (owner->destroying) continue;  // goes with its object below
+      if (c->live) {
+        c->live = false;
+        c->OnDisable();
+      }
+      c->StopAllSequences();
+      if (c->created) c->OnDestroy();
+      auto& list = owner->components;
+      auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+      if (it != list.end()) {
+        UnregisterComponent(c);
+        list.erase(it);
+      }
+    }
+
+    std::vector<SceneObject*> batch;
+    batch.swap(pendingDestroy);
+    for (SceneObject* root : batch) {
+      std::vector<SceneObject*> subtree;
+      CollectSubtree(root, subtree);
+      for (SceneObject* o : subtree) {
+        for (const auto& c : o->components) {
+          if (c->live) {
+            c->live = false;
+            c->OnDisable();
+          }
+        }
+      }
+      for (SceneObject* o : subtree) {
+        for (const auto& c : o->components) {
+          c->StopAllSequences();
+          if (c->created) c->OnDestroy();
+        }
+      }
+      if (root->parent) {
+        auto& siblings = root->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+        root->parent = nullptr;
+      } else {
+        RemoveRoot(root);
+      }
+      for (SceneObject* o : subtree) {
+        for (const auto& c : o->components) UnregisterComponent(c.get());
+      }
+      for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);
+    }
+  }
+  if (componentGaps > 64 && componentGaps * 2 > components.size()) {
+    components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+    for (size_t i = 0; i < components.size(); ++i) components[i]->sceneSlot = i;
+    componentGaps = 0;
+  }
+}
+
+void Scene::Clear() {
+  std::vector<SceneObject*> all = roots;
+  for (SceneObject* r : all) SceneObject::Destroy(r);
+  RemoveDestroyed();
+  components.clear();
+  componentGaps = 0;
+  pendingStarts.clear();
+}
+
+}  // namespace cw

@@ -1,0 +1,86 @@
+// A set of scene objects. The world's live scene runs callbacks; a template keeps its prototype tree in
+// a scene of its own that never runs anything.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cw {
+
+class SceneObject;
+class Component;
+
+class Scene {
+ public:
+  explicit Scene(bool live);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  bool IsLive() const { return live; }
+  // Root objects in order.
+  const std::vector<SceneObject*>& RootObjects() const { return roots; }
+  size_t ObjectCount() const { return objects.size(); }
+  // The live scene of the current world.
+  static const std::vector<SceneObject*>& Roots();
+  static Scene& Current();
+
+  // Frame loop hooks.
+  void RunPendingStarts();
+  template <class F>
+  void ForEachLiveComponent(F&& call);
+  void RemoveDestroyed();
+  bool HasPendingDestroy() const { return !pendingDestroy.empty(); }
+  // Destroys every object now (end of a world), running OnDestroy callbacks.
+  void Clear();
+
+  // While a tree is being built (template copies), components get no callbacks; EndConstruction then
+  // wakes the tree's active components in tree order.
+  void BeginConstruction() { ++constructing; }
+  void EndConstruction(SceneObject* root);
+  bool Constructing() const { return constructing > 0; }
+  // Runs OnCreate (once) and OnEnable for a component that has just become active, and queues OnStart.
+  void Wake(Component* component);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+  void Register(SceneObject* object);
+  void AddRoot(SceneObject* object, int index = -1);
+  void RemoveRoot(SceneObject* object);
+  void RegisterComponent(Component* component);
+  void UnregisterComponent(Component* component);
+  void QueueStart(Component* component);
+  void QueueDestroy(SceneObject* object);
+  void QueueDestroy(Component* component);
+  void FreeObject(SceneObject* object);
+
+  bool live;
+  int constructing = 0;
+  std::vector<std::unique_ptr<SceneObject>> objects;
+  std::vector<SceneObject*> roots;
+  std::vector<Component*> components;  // live components in creation order; gaps are nullptr
+  size_t componentGaps = 0;
+  std::vector<Component*> pendingStarts;
+  std::vector<SceneObject*> pendingDestroy;
+  std::vector<Component*> pendingComponentDestroy;
+};
+
+}  // namespace cw
+
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+
+namespace cw {
+template <class F>
+void Scene::ForEachLiveComponent(F&& call) {
+  size_t n = components.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components[i];
+    if (!c || !c->started || !c->live || c->destroying) continue;
+    call(*c);
+  }
+}
+}  // namespace cw

@@ -1,0 +1,76 @@
+// Component types by name: how to create one, its declared fields and its methods callable by name.
+// Each component type declares these once (see Reflect.h); loading, template copies and the scene dump
+// all read the same declaration.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace cw {
+
+class Component;
+class Object;
+struct LoadContext;
+struct CopyContext;
+
+struct FieldInfo {
+  std::string name;
+  std::function<void*(Component*)> address;
+  void (*load)(void* field, const nlohmann::json& value, LoadContext& ctx) = nullptr;
+  void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
+  nlohmann::json (*dump)(const void* field) = nullptr;
+};
+
+struct MethodInfo {
+  std::string name;
+  std::function<void(Component*)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+
+  const FieldInfo* FindField(const std::string& fieldName) const;
+  const MethodInfo* FindMethod(const std::string& methodName) const;
+};
+
+template <class C>
+class TypeBuilder;
+
+class TypeRegistry {
+ public:
+  using Builder = std::function<void(TypeInfo&)>;
+  static void Register(const std::string& name, std::type_index type, Builder build);
+  static const TypeInfo* Find(const std::string& name);
+  static const TypeInfo* Find(std::type_index type);
+  static std::vector<std::string> Names();
+
+  // The type's info; a type that was never registered (a test's own component) gets one on first use.
+  template <class T>
+  static const TypeInfo& Get();
+
+ private:
+  static const TypeInfo& Obtain(std::type_index type, const char* fallbackName, const Builder& fallback);
+};
+
+}  // namespace cw
+
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+template <class T>
+const TypeInfo& TypeRegistry::Get() {
+  static const TypeInfo* cached = nullptr;
+  if (cached) return *cached;
+  cached = &Obtain(std::type_index(typeid(T)), typeid(T).name(), [](TypeInfo& info) { BuildTypeInfo<T>(info); });
+  return *cached;
+}
+}  // namespace cw
