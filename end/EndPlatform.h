@@ -1,0 +1,38 @@
+// The end platform: its own vase track, the 91 multiplier blocks and the vases placed along it.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/LayerMask.h"
+#include "engine/runtime/Sequence.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+class PathHolder;
+class Template;
+}  // namespace cw
+
+class EndPlatform : public cw::Component {
+  CW_COMPONENT(EndPlatform)
+
+ public:
+  cw::Ref<cw::PathHolder> trackVases;
+  std::shared_ptr<cw::Template> vasePrefab;
+  cw::LayerMask vaseCollisionMask;
+  float vaseBufferRadius = 3.0f;
+  int32_t vaseAmount = 0;
+  std::shared_ptr<cw::Template> multiplierBlockPrefab;
+  cw::Ref<cw::SceneObject> confetti1;
+  cw::Ref<cw::SceneObject> confetti2;
+
+  void OnStart() override;
+  void ActivateConfetti();
+  void MultiplierBlockSpawner();
+
+  static void Reflect(cw::TypeBuilder<EndPlatform>& t);
+
+ private:
+  cw::Sequence CoinSpawner(int32_t vaseAmount);
+};

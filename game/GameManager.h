@@ -1,0 +1,84 @@
+// The game controller: keeps the player's progress in the save store, turns the level number into a
+// level definition, has it built, starts, fails and completes levels and keeps the score. Its scene
+// object is the parent of everything a level is made of. Reached everywhere as GameManager::instance.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Reflect.h"
+#include "engine/runtime/Sequence.h"
+
+namespace cw {
+class Template;
+class PhysicsMaterial;
+}  // namespace cw
+
+class LevelCreator;
+class PlayerScript;
+class CameraManager;
+class EndPlatform;
+class LevelDefiner;
+
+class GameManager : public cw::Component {
+  CW_COMPONENT(GameManager)
+
+ public:
+  static GameManager* instance;
+
+  bool overrideLevel = false;
+  bool overrideLevelColor = false;
+  bool hideInGameUI = false;
+  int32_t gameLevel = 0;
+  int32_t currentLevel = 0;
+  int32_t currentLevelActual = 0;
+  std::string tutorialLevelName;
+  std::vector<std::string> levelNames;
+  bool vibrateOff = false;
+  cw::Ref<LevelCreator> levelCreator;
+  cw::Ref<PlayerScript> playerScript;
+  cw::Ref<CameraManager> cameraManager;
+  int32_t currentCoinsAmount = 0;
+  int32_t totalCoins = 0;
+  int32_t currentScore = 0;
+  bool gameStarted = false;
+  float progressbarOffset = 0.0f;
+  std::shared_ptr<cw::PhysicsMaterial> groundMaterial;
+  std::shared_ptr<cw::Template> plusOnePrefab;
+  cw::Ref<EndPlatform> endPlatform;
+  float endMultiplier = 0.0f;
+  float moveSpeed = 10.0f;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+  void StartGame();
+  void ResetLevel();
+  void NextButton();
+  void ShowLevelFail(float delay);
+  void ShowLevelFailDelayed();
+  void ShowLevelComplete(float delay);
+  void IncrementLevel();
+  void AddScore(int32_t amount);
+  void VibrateMainfest();
+
+  // Level number -> 1-based position in levelNames (0 stays 0, the tutorial); the name to build.
+  static int32_t LevelPosition(int32_t level, int32_t nameCount);
+  std::string LevelNameForPosition(int32_t position) const;
+  // "00000" formatting of a level number for analytics.
+  static std::string LevelText(int32_t level);
+
+  // Copies the floating score text template over a scoring object, as every scoring Part does.
+  cw::SceneObject* SpawnPlusOne(cw::Vec3 at) const;
+
+  static void Reflect(cw::TypeBuilder<GameManager>& t);
+
+ private:
+  void CreateLevel(const std::string& levelName);
+  cw::Sequence ShowLevelCompleteDelayed(float delay);
+};

@@ -1,0 +1,43 @@
+// The main menu: the loading screen, the level strip, the start prompt and the vibration switch.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+class TextLabel;
+class Image;
+class Sprite;
+}  // namespace cw
+
+class UIMainMenuCanvas : public cw::Component {
+  CW_COMPONENT(UIMainMenuCanvas)
+
+ public:
+  cw::Ref<cw::SceneObject> loadingScreen;
+  cw::Ref<cw::SceneObject> slideToStart;
+  std::shared_ptr<cw::Sprite> vibrateOnSprite;
+  std::shared_ptr<cw::Sprite> vibrateOffSprite;
+  cw::Ref<cw::SceneObject> vibrateButton;
+  cw::Ref<cw::SceneObject> coinsAmountObject;
+  cw::Ref<cw::TextLabel> coinsAmountLabel;
+  cw::Ref<cw::SceneObject> levelsProgresBar;
+  cw::Ref<cw::Image> level1Square, level2Square, level3Square, level4Square, level5Square;
+  cw::Ref<cw::Image> connector1, connector2, connector3, connector4;
+  cw::Ref<cw::TextLabel> level1Text, level2Text, level3Text, level4Text, level5Text;
+  cw::Color32 passedColor, currentColor, nextColor, connnectorColor;
+
+  void ShowLevelsProgressBar();
+  void SwitchVibrate(bool off);
+  void SwitchVibrateButton();
+  void StartButtonClicked();
+  void UpdateCoinsAmount(float amount);
+  // Shown on the loading screen when a level cannot be built (the game keeps running).
+  void ShowLoadingMessage(const std::string& text);
+
+  static void Reflect(cw::TypeBuilder<UIMainMenuCanvas>& t);
+};
