@@ -1,0 +1,27 @@
+#pragma once
+// The root of a screen interface tree. Its area is the whole window, measured in canvas units: the
+// reference resolution scaled to the window (see RectLayout::CanvasScale). Canvases draw in increasing
+// sortOrder, then in scene order.
+#include "engine/scene/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+
+class Canvas : public Component {
+    CW_COMPONENT(Canvas)
+public:
+    Vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.0f;  // 0 follows the window width, 1 its height
+    int32_t sortOrder = 0;
+
+    // Window pixels per canvas unit for a window of the given size.
+    float ScaleFor(int widthPx, int heightPx) const;
+
+    static void Reflect(TypeBuilder<Canvas>& t) {
+        t.Field("referenceResolution", &Canvas::referenceResolution)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+            .Field("sortOrder", &Canvas::sortOrder);
+    }
+};
+
+}  // namespace cw

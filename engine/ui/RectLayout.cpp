@@ -1,0 +1,33 @@
+#include "engine/ui/RectLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cw::RectLayout {
+
+float CanvasScale(Vec2 windowPx, Vec2 referenceResolution, float match) {
+    if (windowPx.x <= 0.0f || windowPx.y <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    const float m = std::clamp(match, 0.0f, 1.0f);
+    const float logW = std::log2(windowPx.x / referenceResolution.x);
+    const float logH = std::log2(windowPx.y / referenceResolution.y);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+UiRectArea ChildRect(const UiRectArea& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                     Vec2 anchoredPosition, Vec2 sizeDelta) {
+    const Vec2 psize = parent.Size();
+    const Vec2 aMin = parent.min + psize * anchorMin;
+    const Vec2 aMax = parent.min + psize * anchorMax;
+    const Vec2 size = (aMax - aMin) + sizeDelta;
+    // Reference point: the pivot's place within the anchored area.
+    const Vec2 reference = aMin + (aMax - aMin) * pivot;
+    const Vec2 pivotPos = reference + anchoredPosition;
+    UiRectArea r;
+    r.min = pivotPos - size * pivot;
+    r.max = r.min + size;
+    return r;
+}
+
+}  // namespace cw::RectLayout

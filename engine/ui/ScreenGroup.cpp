@@ -1,0 +1,7 @@
+#include "engine/ui/ScreenGroup.h"
+
+namespace cw {
+
+CW_REGISTER_COMPONENT(ScreenGroup)
+
+}  // namespace cw

@@ -1,0 +1,44 @@
+#pragma once
+// What the screen interface hands to the renderer each frame: textured, coloured triangles in window
+// pixels (origin bottom left), drawn in order with alpha blending after the scene.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace cw {
+
+// Pixels of a sprite sheet or of the font atlas. channels 4 = RGBA8, channels 1 = signed distance field
+// (edge at 128). version changes whenever the pixels change so the renderer knows to upload again.
+struct UiTexture {
+    int width = 0, height = 0, channels = 4;
+    std::vector<uint8_t> pixels;
+    uint64_t version = 0;
+    mutable uint32_t gpuId = 0;
+    mutable uint64_t gpuVersion = 0;
+};
+
+struct UiVertex {
+    Vec2 position;  // window pixels, origin bottom left
+    Vec2 uv;        // texture coordinates, v = 0 at the top row of the pixels
+    Color color;
+};
+
+struct UiDrawCommand {
+    const UiTexture* texture = nullptr;  // nullptr = plain white
+    bool sdf = false;
+    uint32_t firstIndex = 0, indexCount = 0;
+};
+
+struct UiDrawList {
+    std::vector<UiVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<UiDrawCommand> commands;
+
+    void Clear();
+    // Appends a triangle fan / quad, merging with the last command when texture and mode match.
+    void AddQuad(const UiTexture* texture, bool sdf, const UiVertex (&corners)[4]);  // corners in fan order
+    void AddPolygon(const UiTexture* texture, bool sdf, const UiVertex* fan, size_t count);
+};
+
+}  // namespace cw
