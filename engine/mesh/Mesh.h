@@ -2,6 +2,8 @@
 // triangle lists. Front faces wind clockwise as seen from their front, so in our left-handed frame the
 // coordinate cross product (b - a) x (c - a) of a triangle points out of its front.
 // Meshes are shared by pointer; MeshHolder::OwnMesh gives an object its own copy before editing.
+// As content (asset kind "mesh") a mesh is either a primitive with its parameters or explicit arrays;
+// see MeshLoad.cpp for the fields.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/mesh/Bounds.h"
+#include "engine/scene/Assets.h"
 
 namespace cw {
 
-class Mesh {
+class Mesh : public Asset {
+  CW_ASSET(Mesh, "mesh")
  public:
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
@@ -23,6 +27,8 @@ class Mesh {
   Bounds bounds;
 
   Mesh() = default;
+
+  static std::shared_ptr<Mesh> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
 
   void Clear();
   void SetVertices(std::vector<Vec3> v);

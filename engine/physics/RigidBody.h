@@ -1,0 +1,123 @@
+// A rigid body: the colliders on its object and on children (down to the next rigid body) move with it.
+// Dynamic bodies are moved by the simulation and write their pose back after each step; kinematic
+// bodies follow their object (moved by code or animation) and push dynamic bodies out of the way,
+// with a velocity derived from the change of pose.
+//
+// Collision detection modes, on Bullet:
+//  - Discrete: contacts are found at the poses at the start of each step (fast bodies may tunnel).
+//  - Continuous: Bullet's swept-sphere motion clamping; a body that would move more than about half its
+//    smallest size in one step is stopped at its first contact with another collider.
+//  - ContinuousSpeculative: Bullet has no speculative contacts; this uses the same swept-sphere clamping
+//    plus a wider contact search distance, so contacts are made slightly before touching.
+// Kinematic bodies ignore the mode (they are placed where their object is).
+//
+// Freeze flags (`constraints`): position x = 2, y = 4, z = 8, rotation x = 16, y = 32, z = 64. Frozen
+// axes keep the value they had when frozen (or when the body was last placed by code), exactly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Reflect.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btCollisionShape;
+
+namespace cw {
+
+class Collider;
+class PhysicsWorld;
+class KinematicMotionState;
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+enum class CollisionDetection { Discrete, Continuous, ContinuousSpeculative };
+
+struct FreezeFlags {
+  static constexpr int32_t kPositionX = 2, kPositionY = 4, kPositionZ = 8;
+  static constexpr int32_t kRotationX = 16, kRotationY = 32, kRotationZ = 64;
+  static constexpr int32_t kPosition = kPositionX | kPositionY | kPositionZ;
+  static constexpr int32_t kRotation = kRotationX | kRotationY | kRotationZ;
+  static constexpr int32_t kAll = kPosition | kRotation;
+};
+
+class RigidBody : public Component {
+  CW_COMPONENT(RigidBody)
+ public:
+  RigidBody();
+  ~RigidBody() override;
+
+  float mass = 1.0f;          // kilograms, above 0
+  float drag = 0.0f;          // linear: speed falls by 1 / (1 + drag * dt) per step
+  float angularDrag = 0.05f;  // the same for spin
+  bool useGravity = true;
+  bool isKinematic = false;
+  bool canSleep = true;  // false keeps the body simulated even at rest
+  int32_t constraints = 0;
+  CollisionDetection collisionDetection = CollisionDetection::Discrete;
+
+  static void Reflect(TypeBuilder<RigidBody>& t);
+
+  Vec3 Velocity() const;
+  void SetVelocity(Vec3 v);
+  Vec3 AngularVelocity() const;  // degrees per second about each world axis
+  void SetAngularVelocity(Vec3 degreesPerSecond);
+  Vec3 WorldCenterOfMass() const;
+
+  void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  // Pushes the body away from `centre` (moved down by upwardsModifier, which lifts the push) with
+  // force x (1 - distance / radius); nothing beyond the radius. A radius of 0 or less means no fall-off.
+  void AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0.0f,
+                         ForceMode mode = ForceMode::Force);
+
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+  void SetConstraints(int32_t code) { constraints = code; }
+
+  // Engine side.
+  btRigidBody* Handle() const { return body_.get(); }
+  const std::vector<Collider*>& Colliders() const { return colliders_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnHierarchyChanged() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Joint;
+
+  struct Applied {  // the field values the Bullet body was last set up with
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool useGravity = false, isKinematic = false, canSleep = true;
+    int32_t constraints = -1;
+    CollisionDetection collisionDetection = CollisionDetection::Discrete;
+    int layer = -1;
+  };
+
+  void ApplyImpulseNow(Vec3 impulse);
+
+  PhysicsWorld* world_ = nullptr;
+  std::unique_ptr<btRigidBody> body_;
+  std::unique_ptr<KinematicMotionState> motion_;
+  std::unique_ptr<btCompoundShape> compound_;
+  std::unique_ptr<btCollisionShape> empty_;
+  std::vector<Collider*> colliders_;  // solid colliders, in compound child order
+  Applied applied_;
+  bool inWorld_ = false;
+  bool shapeDirty_ = true;
+  bool compoundChildren_ = false;  // shape is the compound (else the single collider's own shape)
+  uint64_t poseVersion_ = 0;      // transform version after our last write or read
+  Vec3 heldPosition_{0.0f};
+  Quat heldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
+  size_t registryIndex_ = SIZE_MAX;
+};
+
+}  // namespace cw
+
+CW_ENUM(cw::CollisionDetection, "Discrete", "Continuous", "ContinuousSpeculative")

@@ -1,0 +1,153 @@
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+
+namespace cw {
+namespace {
+Window* gCurrent = nullptr;
+}
+
+Window* Window::Current() { return gCurrent; }
+
+std::optional<std::pair<int, int>> Window::ParseSize(const std::string& text, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<std::pair<int, int>> {
+        if (error) *error = "--window \"" + text + "\": " + why;
+        return std::nullopt;
+    };
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return fail("expected WIDTHxHEIGHT, e.g. 540x960");
+    auto parse = [](const std::string& part, int* out) {
+        if (part.empty() || part.size() > 6) return false;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+        }
+        *out = std::atoi(part.c_str());
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!parse(text.substr(0, x), &w) || !parse(text.substr(x + 1), &h)) {
+        return fail("width and height must be whole numbers, e.g. 540x960");
+    }
+    if (w < 16 || h < 16 || w > 16384 || h > 16384) return fail("width and height must be between 16 and 16384");
+    return std::make_pair(w, h);
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+        if (error) *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (gCurrent) {
+        if (error) *error = "a window is already open";
+        return nullptr;
+    }
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The mouse is handled as its own finger; SDL must not turn touches into extra mouse events or back.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    std::unique_ptr<Window> w(new Window());
+    w->options_ = options;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) return fail("cannot open a " + std::to_string(options.width) + "x" +
+                                 std::to_string(options.height) + " window");
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        return fail("cannot create an OpenGL ES 3.0 context");
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    w->SetVsync(options.vsync);
+    gCurrent = w.get();
+    w->RefreshSize();
+    return w;
+}
+
+Window::~Window() {
+    if (gCurrent == this) gCurrent = nullptr;
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+void Window::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+void Window::RefreshSize() {
+    SDL_GetWindowSize(window_, &pointWidth_, &pointHeight_);
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    const float ratio = pointWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(pointWidth_) : 1.0f;
+    Screen::SetSize(drawableWidth_, drawableHeight_, ratio);
+}
+
+void Window::PumpEvents() {
+    // Mouse coordinates come in window points from the top left; the game wants pixels from the bottom left.
+    auto mouseToPixels = [this](int x, int y) {
+        const float sx = pointWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(pointWidth_) : 1.0f;
+        const float sy = pointHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(pointHeight_) : 1.0f;
+        return Vec2{static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy};
+    };
+    auto fingerToPixels = [this](float nx, float ny) {
+        return Vec2{nx * static_cast<float>(drawableWidth_), (1.0f - ny) * static_cast<float>(drawableHeight_)};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quitRequested_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    RefreshSize();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                Input::QueueDown(Input::kMouseSource, mouseToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                Input::QueueMove(Input::kMouseSource, mouseToPixels(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = false;
+                Input::QueueUp(Input::kMouseSource, mouseToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+                Input::QueueDown(static_cast<int64_t>(e.tfinger.fingerId), fingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                Input::QueueMove(static_cast<int64_t>(e.tfinger.fingerId), fingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                Input::QueueUp(static_cast<int64_t>(e.tfinger.fingerId), fingerToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace cw

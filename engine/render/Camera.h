@@ -1,0 +1,44 @@
+#pragma once
+// A perspective camera on its scene object: looks along the object's forward (+z) with its up (+y).
+// Objects on a layer are not drawn beyond that layer's cull distance (0 = the far clip distance).
+#include <array>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+
+class Camera : public Component {
+public:
+    CW_COMPONENT(Camera)
+
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+    Camera();
+    ~Camera() override;
+
+    // The first camera (in creation order) that is drawn: in the live scene, active and enabled.
+    static Camera* Main();
+
+    void SetLayerCullDistances(const std::array<float, 32>& distances);
+    const std::array<float, 32>& LayerCullDistances() const { return layerCullDistances_; }
+    // The draw distance of a layer: its cull distance, or the far clip where that is 0 (or beyond it).
+    float CullDistanceForLayer(int layer) const;
+
+    Mat4 ViewMatrix() const;
+    // aspect = width / height of the target.
+    Mat4 ProjectionMatrix(float aspect) const;
+    // World point to window pixels (origin bottom left) and depth in scene units in front of the camera.
+    Vec3 WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const;
+
+    static void Reflect(TypeBuilder<Camera>& t);
+
+private:
+    std::array<float, 32> layerCullDistances_{};
+};
+
+}  // namespace cw

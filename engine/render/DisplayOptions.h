@@ -1,0 +1,24 @@
+#pragma once
+// The display part of the command line: --headless, --offscreen, --window WxH, --screenshot FILE[@SECONDS]
+// and --stats. The app hands every argument to Consume, which takes the ones it knows.
+#include <string>
+#include <vector>
+
+namespace cw {
+
+struct DisplayOptions {
+    bool headless = false;   // no window, no rendering (tests)
+    bool offscreen = false;  // render without a visible window
+    int width = 540, height = 960;
+    std::string screenshotPath;     // empty: none
+    double screenshotSeconds = 0.0;  // taken on the first frame at or after this much run time
+    bool stats = false;
+
+    // Looks at args[i]; when it is a display option, reads it (and its value, advancing i) and returns
+    // true. A bad value sets *error to a message naming the option and returns true.
+    bool Consume(const std::vector<std::string>& args, size_t& i, std::string* error);
+    // Checks the options together (e.g. a screenshot needs rendering); empty when sound.
+    std::string Validate() const;
+};
+
+}  // namespace cw

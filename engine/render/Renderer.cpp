@@ -1,0 +1,554 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Time.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/GpuCache.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/ShadowMap.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/WorldText.h"
+#include "engine/runtime/World.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UiSystem.h"
+
+namespace cw {
+
+namespace {
+const Material& DefaultMaterial() {
+    static const Material m(ShaderKind::Lit, Color{0.8f, 0.8f, 0.8f, 1.0f});
+    return m;
+}
+Vec3 Rgb(Color c) { return Vec3(c.r, c.g, c.b); }
+}  // namespace
+
+struct Renderer::DrawItem {
+    const GpuMesh* mesh;
+    uint32_t submesh;
+    const Material* material;
+    bool receiveShadows;
+    const Mat4* model;
+    float depth;  // distance from the camera, for sorting transparent items
+};
+
+Renderer::Renderer(Window* window) : window_(window) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string* error) {
+    if (window_) window_->MakeCurrent();
+    meshProgram_ = std::make_unique<GlProgram>();
+    shadowProgram_ = std::make_unique<GlProgram>();
+    skyProgram_ = std::make_unique<GlProgram>();
+    spriteProgram_ = std::make_unique<GlProgram>();
+    if (!meshProgram_->Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !shadowProgram_->Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+        !skyProgram_->Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !spriteProgram_->Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
+        return false;
+    }
+    cache_ = std::make_unique<GpuCache>();
+    shadowMap_ = std::make_unique<ShadowMap>();
+    sprites_ = std::make_unique<SpriteBatch>();
+    meshProgram_->Use();
+    glUniform1i(meshProgram_->Uniform("uTex"), 0);
+    glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
+    spriteProgram_->Use();
+    glUniform1i(spriteProgram_->Uniform("uTex"), 0);
+    ready_ = true;
+    return true;
+}
+
+void Renderer::RequestScreenshot(const std::string& path, double atSeconds) {
+    screenshotPath_ = path;
+    screenshotAt_ = atSeconds;
+    screenshotTaken_ = false;
+    screenshotError_.clear();
+}
+
+std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float aspect) {
+    std::vector<MeshRenderer*> out;
+    const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.ViewMatrix());
+    const Vec3 eye = camera.Owner()->transform.Position();
+    for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
+        if (!RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
+        const auto mesh = r->DrawnMesh();
+        if (!mesh || mesh->submeshes.empty()) continue;
+        const Bounds b = r->WorldBounds();
+        if (DistanceToBounds(b, eye) > camera.CullDistanceForLayer(r->Owner()->layer)) continue;
+        if (!frustum.Intersects(b)) continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void Renderer::OnRender() {
+    if (!ready_) return;
+    if (window_) window_->MakeCurrent();
+    const int w = window_ ? window_->DrawableWidth() : Screen::Width();
+    const int h = window_ ? window_->DrawableHeight() : Screen::Height();
+    if (w <= 0 || h <= 0) return;  // minimised
+
+    const double now = Time::unscaledTime();
+    if (lastFrameTime_ >= 0.0) overlay_.AddFrame(now - lastFrameTime_);
+    lastFrameTime_ = now;
+
+    RenderFrame(w, h);
+    if (showStats_) {
+        UiDrawList overlayList;
+        overlay_.Build(overlayList, stats_, h, Screen::PixelRatio());
+        DrawUiList(overlayList, w, h);
+    }
+    if (!screenshotPath_.empty() && now + 1e-9 >= screenshotAt_) {
+        const auto pixels = Screenshot::ReadFrame(w, h);
+        if (!Screenshot::WritePng(screenshotPath_, w, h, pixels, &screenshotError_)) {
+            std::fprintf(stderr, "%s\n", screenshotError_.c_str());
+        }
+        screenshotPath_.clear();
+        screenshotTaken_ = true;
+    }
+    if (window_) window_->SwapBuffers();
+    if (++frames_ % 120 == 0) cache_->Sweep();
+}
+
+void Renderer::RenderFrame(int widthPx, int heightPx) {
+    const auto start = std::chrono::steady_clock::now();
+    stats_ = RenderStats{};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, widthPx, heightPx);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    Camera* camera = Camera::Main();
+    if (!camera) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        const float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
+        const Mat4 view = camera->ViewMatrix();
+        const Mat4 proj = camera->ProjectionMatrix(aspect);
+        const Mat4 viewProj = proj * view;
+        const Vec3 eye = camera->Owner()->transform.Position();
+        const auto& sky = RenderSettings::SkyMaterial();
+        const Color horizon = sky ? LerpColor(sky->GetColor("_Color2"), sky->color, 0.3f) : camera->backgroundColor;
+        fogColor_ = Rgb(horizon);
+
+        // Shadows from the main light, over what the camera sees out to the shadow distance.
+        Light* light = Light::Main();
+        const bool shadowsOn = light && light->shadows && light->intensity > 0.0f && light->shadowStrength > 0.0f &&
+                               shadowMap_->Ensure(QualitySettings::ShadowMapSize());
+        Mat4 lightViewProj(1.0f);
+        if (shadowsOn) {
+            lightViewProj = ShadowMap::FitLight(light->Direction(), glm::inverse(viewProj), camera->nearClip, camera->farClip,
+                                                QualitySettings::ShadowDistance(), shadowMap_->Size());
+            const Frustum lightFrustum(lightViewProj);
+            std::vector<MeshRenderer*> casters;
+            for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
+                if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
+                if (r->DrawnMesh() && lightFrustum.Intersects(r->WorldBounds())) casters.push_back(r);
+            }
+            DrawShadows(lightViewProj, casters);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, widthPx, heightPx);
+        }
+
+        const Color bg = camera->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        std::vector<DrawItem> opaque, transparent;
+        const auto visible = CollectVisible(*camera, aspect);
+        stats_.visibleRenderers = static_cast<int>(visible.size());
+        for (MeshRenderer* r : visible) {
+            const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
+            if (!gpu) continue;
+            const Mat4* model = &r->Owner()->transform.LocalToWorld();
+            const float depth = glm::length(r->WorldBounds().center - eye);
+            for (uint32_t s = 0; s < gpu->submeshes.size(); ++s) {
+                if (gpu->submeshes[s].count == 0) continue;
+                const Material* m = &DefaultMaterial();
+                if (!r->sharedMaterials.empty()) {
+                    m = r->sharedMaterials[std::min<size_t>(s, r->sharedMaterials.size() - 1)].get();
+                    if (!m) continue;  // an empty slot draws nothing, like a renderer with no material there
+                }
+                DrawItem item{gpu, s, m, r->receiveShadows, model, depth};
+                (m->IsTransparent() ? transparent : opaque).push_back(item);
+            }
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // front faces wind clockwise as seen from the front
+        glDisable(GL_BLEND);
+        DrawMeshes(opaque, false, viewProj, lightViewProj, shadowsOn);
+
+        if (sky) DrawSky(glm::inverse(viewProj), *sky);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+        DrawMeshes(transparent, true, viewProj, lightViewProj, shadowsOn);
+
+        glDisable(GL_CULL_FACE);
+        DrawWorldSprites(*camera, view, viewProj);
+        glDepthMask(GL_TRUE);
+    }
+
+    // The screen interface over everything.
+    uiList_.Clear();
+    if (uiSource_) {
+        uiSource_(uiList_, widthPx, heightPx);
+    } else if (World* world = World::Current()) {
+        if (UiSystem* ui = world->GetSystem<UiSystem>()) ui->BuildDrawList(uiList_, widthPx, heightPx);
+    }
+    DrawUiList(uiList_, widthPx, heightPx);
+    glDepthMask(GL_TRUE);
+    stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRenderer*>& casters) {
+    shadowMap_->BindForWriting();
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Thin track surfaces must cast too, so both faces go in; the offset keeps lit faces free of acne.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowProgram_->Use();
+    glUniformMatrix4fv(shadowProgram_->Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+
+    struct Caster {
+        const GpuMesh* mesh;
+        const Mat4* model;
+    };
+    std::vector<Caster> list;
+    list.reserve(casters.size());
+    for (MeshRenderer* r : casters) {
+        const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
+        if (gpu) list.push_back({gpu, &r->Owner()->transform.LocalToWorld()});
+    }
+    std::sort(list.begin(), list.end(), [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
+    instanceData_.clear();
+    for (const Caster& c : list) instanceData_.push_back(*c.model);
+    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Mat4)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+    for (size_t i = 0; i < list.size();) {
+        size_t j = i;
+        while (j < list.size() && list[j].mesh == list[i].mesh) ++j;
+        const GpuMesh* mesh = list[i].mesh;
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+        for (GLuint a = 0; a < 4; ++a) {
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                  reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
+        }
+        // Every triangle list casts, whatever its material.
+        uint32_t first = mesh->submeshes.front().first, count = 0;
+        for (const auto& r : mesh->submeshes) count = std::max(count, r.first + r.count - first);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(j - i));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(count / 3 * (j - i));
+        i = j;
+    }
+    stats_.shadowCasters = static_cast<int>(list.size());
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn) {
+    GlProgram& p = *meshProgram_;
+    const Color c = m.color;
+    const Color tint = m.GetColor("_ColorTint");
+    glUniform4f(p.Uniform("uColor"), c.r, c.g, c.b, c.a);
+    glUniform4f(p.Uniform("uTint"), tint.r, tint.g, tint.b, tint.a);
+    const Vec2 st = m.TextureScale();
+    glUniform4f(p.Uniform("uTexST"), st.x, st.y, m.textureOffset.x, m.textureOffset.y);
+    const bool lit = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent;
+    glUniform1i(p.Uniform("uLit"), lit ? 1 : 0);
+    glUniform1i(p.Uniform("uShadowed"), lit && receiveShadows && shadowsOn ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_->Get(m.mainTexture));
+}
+
+void Renderer::DrawMeshes(const std::vector<DrawItem>& input, bool transparent, const Mat4& viewProj,
+                          const Mat4& lightViewProj, bool shadowsOn) {
+    if (input.empty()) return;
+    std::vector<DrawItem> items = input;
+    if (!transparent) {
+        // Group identical draws so each group is one instanced call.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.submesh != b.submesh) return a.submesh < b.submesh;
+            return a.receiveShadows < b.receiveShadows;
+        });
+    }
+    instanceData_.clear();
+    instanceData_.reserve(items.size());
+    for (const DrawItem& d : items) instanceData_.push_back(*d.model);
+    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Mat4)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+
+    GlProgram& p = *meshProgram_;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    Light* light = Light::Main();
+    const Vec3 lightDir = light ? light->Direction() : Vec3(0.0f, -1.0f, 0.0f);
+    const Vec3 lightColor = light ? Rgb(light->color) * std::max(light->intensity, 0.0f) : Vec3(0.0f);
+    glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform1f(p.Uniform("uShadowStrength"), light ? Clamp01(light->shadowStrength) : 0.0f);
+    glUniform1f(p.Uniform("uShadowTexel"), shadowMap_->Size() > 0 ? 1.0f / static_cast<float>(shadowMap_->Size()) : 0.0f);
+    const Vec3 ambSky = Rgb(RenderSettings::AmbientSky()), ambGround = Rgb(RenderSettings::AmbientGround());
+    glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
+    glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
+    const Camera* camera = Camera::Main();
+    const Vec3 eye = camera ? camera->Owner()->transform.Position() : Vec3(0.0f);
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+    glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
+    glUniform3f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd(), RenderSettings::FogEnabled() ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowMap_->DepthTexture() : 0);
+
+    const Material* boundMaterial = nullptr;
+    bool boundReceive = false;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        if (!transparent) {
+            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
+                   items[j].submesh == items[i].submesh && items[j].receiveShadows == items[i].receiveShadows) {
+                ++j;
+            }
+        }
+        const DrawItem& d = items[i];
+        if (d.material != boundMaterial || d.receiveShadows != boundReceive) {
+            SetMaterialUniforms(*d.material, d.receiveShadows, shadowsOn);
+            boundMaterial = d.material;
+            boundReceive = d.receiveShadows;
+        }
+        glBindVertexArray(d.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+        for (GLuint a = 0; a < 4; ++a) {
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                  reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
+        }
+        const auto& range = d.mesh->submeshes[d.submesh];
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(j - i));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(range.count / 3 * (j - i));
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawSky(const Mat4& invViewProj, const Material& sky) {
+    // Drawn after the opaque meshes at the far plane, so only pixels nothing covered are shaded.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    GlProgram& p = *skyProgram_;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+    const Vec3 horizon = fogColor_;
+    const Color c2 = sky.GetColor("_Color2");
+    const Vec3 zenith = Rgb(c2) * 0.82f;
+    const Vec3 ground = horizon * 0.8f;
+    glUniform3fv(p.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(p.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(p.Uniform("uGround"), 1, glm::value_ptr(ground));
+    static GLuint emptyVao = 0;
+    if (!emptyVao) glGenVertexArrays(1, &emptyVao);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj) {
+    SpriteBatch& b = *sprites_;
+    b.Clear();
+    const Vec3 eye = camera.Owner()->transform.Position();
+    const Vec3 camRight(view[0][0], view[1][0], view[2][0]);
+    const Vec3 camUp(view[0][1], view[1][1], view[2][1]);
+    const double now = Time::time();
+
+    // Trails: a camera-facing ribbon through the recorded points, narrowing and fading with age.
+    for (TrailRenderer* t : RenderRegistry<TrailRenderer>::All()) {
+        if (!RenderRegistry<TrailRenderer>::IsDrawn(t)) continue;
+        const auto& pts = t->Points();
+        if (pts.size() < 2 || t->time <= 0.0f) continue;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            auto edge = [&](size_t k, Vec3& left, Vec3& right, Color& col) {
+                const Vec3 p = pts[k].position;
+                const Vec3 dir = k + 1 < pts.size() ? pts[k + 1].position - p : p - pts[k - 1].position;
+                const Vec3 side = SafeNormalize(glm::cross(dir, eye - p), camRight);
+                const float age = Clamp01(static_cast<float>((now - pts[k].birth) / t->time));
+                const float half = 0.5f * t->width * (1.0f - age);
+                left = p - side * half;
+                right = p + side * half;
+                col = t->color;
+                col.a *= 1.0f - age;
+            };
+            Vec3 l0, r0, l1, r1;
+            Color c0, c1;
+            edge(i, l0, r0, c0);
+            edge(i + 1, l1, r1, c1);
+            b.AddQuad({l0, {0, 0}, c0}, {r0, {1, 0}, c0}, {r1, {1, 1}, c1}, {l1, {0, 1}, c1});
+        }
+    }
+    const uint32_t plainEnd0 = static_cast<uint32_t>(b.indices.size());
+
+    // Particles: hard-edged ones (confetti, streaks) first, then soft discs.
+    auto addParticles = [&](bool soft) {
+        for (ParticleEffect* e : RenderRegistry<ParticleEffect>::All()) {
+            if (!RenderRegistry<ParticleEffect>::IsDrawn(e)) continue;
+            const bool isSoft = e->preset == ParticlePreset::SmokePuff || e->preset == ParticlePreset::FireTrail ||
+                                e->preset == ParticlePreset::Sparkle;
+            if (isSoft != soft) continue;
+            for (const auto& p : e->Particles()) {
+                const float f = Clamp01(p.age / std::max(p.life, 1e-3f));
+                Color col = p.color;
+                float size = p.size;
+                switch (e->preset) {
+                    case ParticlePreset::SmokePuff: size *= 1.0f + 1.5f * f; col.a *= 1.0f - f; break;
+                    case ParticlePreset::FireTrail: size *= 1.0f - 0.7f * f; col.g *= 1.0f - 0.6f * f; col.a *= 1.0f - f; break;
+                    case ParticlePreset::Sparkle: size *= 1.0f - 0.5f * f; col.a *= 1.0f - f * f; break;
+                    default: col.a *= f > 0.8f ? (1.0f - f) * 5.0f : 1.0f; break;
+                }
+                Vec3 ax, ay;
+                if (e->Stretched()) {
+                    const Vec3 v = p.velocity;
+                    ax = SafeNormalize(v, camUp) * (0.4f + glm::length(v) * 0.04f);
+                    ay = SafeNormalize(glm::cross(v, eye - p.position), camRight) * size;
+                } else {
+                    const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+                    ax = (camRight * ca + camUp * sa) * size;
+                    ay = (camUp * ca - camRight * sa) * size * (e->preset == ParticlePreset::Confetti ? 0.6f : 1.0f);
+                }
+                const Vec3 c = p.position;
+                b.AddQuad({c - ax - ay, {0, 0}, col}, {c + ax - ay, {1, 0}, col}, {c + ax + ay, {1, 1}, col},
+                          {c - ax + ay, {0, 1}, col});
+            }
+        }
+    };
+    addParticles(false);
+    const uint32_t plainEnd = static_cast<uint32_t>(b.indices.size());
+    addParticles(true);
+    const uint32_t softEnd = static_cast<uint32_t>(b.indices.size());
+    (void)plainEnd0;
+
+    // World text in the font's distance field. Layout first: it may add glyphs to the atlas.
+    const auto& font = Font::Default();
+    for (WorldText* t : RenderRegistry<WorldText>::All()) {
+        if (!RenderRegistry<WorldText>::IsDrawn(t) || t->text.empty() || !font->HasGlyphs()) continue;
+        const float size = t->EffectiveFontSize();
+        if (size <= 0.0f) continue;
+        const auto quads = font->Layout(t->text, size, t->boxSize.x, t->boxSize.y, t->alignment);
+        const Mat4& m = t->Owner()->transform.LocalToWorld();
+        const Vec2 half = t->boxSize * 0.5f;
+        auto at = [&](float x, float y) { return Vec3(m * Vec4(x - half.x, y - half.y, 0.0f, 1.0f)); };
+        for (const GlyphQuad& q : quads) {
+            b.AddQuad({at(q.min.x, q.min.y), {q.uvTopLeft.x, q.uvBottomRight.y}, t->color},
+                      {at(q.max.x, q.min.y), {q.uvBottomRight.x, q.uvBottomRight.y}, t->color},
+                      {at(q.max.x, q.max.y), {q.uvBottomRight.x, q.uvTopLeft.y}, t->color},
+                      {at(q.min.x, q.max.y), {q.uvTopLeft.x, q.uvTopLeft.y}, t->color});
+        }
+    }
+    const uint32_t textEnd = static_cast<uint32_t>(b.indices.size());
+    if (b.Empty()) return;
+    b.Upload();
+
+    GlProgram& p = *spriteProgram_;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_->White());
+    glUniform1i(p.Uniform("uMode"), 0);
+    if (plainEnd > 0) {
+        b.Draw(0, plainEnd);
+        ++stats_.drawCalls;
+    }
+    if (softEnd > plainEnd) {
+        glUniform1i(p.Uniform("uMode"), 2);
+        b.Draw(plainEnd, softEnd - plainEnd);
+        ++stats_.drawCalls;
+    }
+    if (textEnd > softEnd) {
+        glBindTexture(GL_TEXTURE_2D, cache_->Get(font->Atlas()));
+        glUniform1i(p.Uniform("uMode"), 1);
+        b.Draw(softEnd, textEnd - softEnd);
+        ++stats_.drawCalls;
+    }
+}
+
+void Renderer::DrawUiList(const UiDrawList& list, int widthPx, int heightPx) {
+    if (list.commands.empty() || list.vertices.empty()) return;
+    SpriteBatch& b = *sprites_;
+    b.Clear();
+    b.vertices.reserve(list.vertices.size());
+    for (const UiVertex& v : list.vertices) b.vertices.push_back({Vec3(v.position, 0.0f), v.uv, v.color});
+    const auto n = static_cast<uint32_t>(list.vertices.size());
+    b.indices.reserve(list.indices.size());
+    // An index past the vertices would read outside the buffer; such triangles are dropped.
+    for (uint32_t i : list.indices) b.indices.push_back(i < n ? i : 0);
+    b.Upload();
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GlProgram& p = *spriteProgram_;
+    p.Use();
+    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(widthPx), 0.0f, static_cast<float>(heightPx), -1.0f, 1.0f);
+    glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(ortho));
+    glActiveTexture(GL_TEXTURE0);
+    const auto total = static_cast<uint32_t>(b.indices.size());
+    for (const UiDrawCommand& c : list.commands) {
+        if (c.firstIndex >= total || c.indexCount == 0) continue;
+        const uint32_t count = std::min(c.indexCount, total - c.firstIndex);
+        glBindTexture(GL_TEXTURE_2D, c.texture ? cache_->Get(*c.texture) : cache_->White());
+        glUniform1i(p.Uniform("uMode"), c.sdf && c.texture ? 1 : 0);
+        b.Draw(c.firstIndex, count);
+        ++stats_.drawCalls;
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace cw

@@ -1,0 +1,95 @@
+#pragma once
+// The GLES 3 renderer, an engine system created by the app unless --headless. Each frame (OnRender) it
+// draws the main camera's view: shadow map from the main light, opaque meshes batched by mesh and
+// material and drawn instanced, the sky, transparent meshes back to front, trails, particles and world
+// text; then the screen interface's draw list, the --stats overlay, an optional screenshot, and swaps.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/StatsOverlay.h"
+#include "engine/runtime/EngineSystem.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace cw {
+
+class Window;
+class Camera;
+class Material;
+class MeshRenderer;
+class GpuCache;
+class GlProgram;
+class ShadowMap;
+class SpriteBatch;
+struct GpuMesh;
+
+class Renderer : public EngineSystem {
+public:
+    // window may be nullptr: then the renderer draws into whatever context is current and never swaps
+    // (tests and benchmarks that manage the context themselves).
+    explicit Renderer(Window* window);
+    ~Renderer() override;
+
+    // Compiles the shaders; false with a message naming the failing shader.
+    bool Init(std::string* error);
+
+    void OnRender() override;
+
+    // Draws one frame into the bound framebuffer of the given size (what OnRender does before the
+    // overlay, screenshot and swap).
+    void RenderFrame(int widthPx, int heightPx);
+
+    // The renderers the camera would draw: in the live scene and drawn, inside the view frustum and
+    // within their layer's cull distance. CPU only (usable without a GL context).
+    static std::vector<MeshRenderer*> CollectVisible(const Camera& camera, float aspect);
+
+    // What the screen interface draws after the scene. Unset, the world's UiSystem (if any) is asked.
+    void SetUiSource(std::function<void(UiDrawList&, int, int)> source) { uiSource_ = std::move(source); }
+
+    void SetShowStats(bool on) { showStats_ = on; }
+    // Saves the next frame drawn at or after `atSeconds` of unscaled run time to a PNG.
+    void RequestScreenshot(const std::string& path, double atSeconds);
+    bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    // Set once the requested screenshot was written (or failed: see ScreenshotError).
+    bool ScreenshotTaken() const { return screenshotTaken_; }
+    const std::string& ScreenshotError() const { return screenshotError_; }
+
+    const RenderStats& Stats() const { return stats_; }
+    const StatsOverlay& Overlay() const { return overlay_; }
+
+private:
+    struct DrawItem;
+    struct Batch;
+    void DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRenderer*>& casters);
+    void DrawMeshes(const std::vector<DrawItem>& items, bool transparent, const Mat4& viewProj, const Mat4& lightViewProj,
+                    bool shadowsOn);
+    void DrawSky(const Mat4& invViewProj, const Material& sky);
+    void DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj);
+    void DrawUiList(const UiDrawList& list, int widthPx, int heightPx);
+    void SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn);
+
+    Window* window_;
+    std::unique_ptr<GpuCache> cache_;
+    std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, spriteProgram_;
+    std::unique_ptr<ShadowMap> shadowMap_;
+    std::unique_ptr<SpriteBatch> sprites_;
+    std::vector<Mat4> instanceData_;
+    std::function<void(UiDrawList&, int, int)> uiSource_;
+    UiDrawList uiList_;
+    RenderStats stats_;
+    StatsOverlay overlay_;
+    bool showStats_ = false;
+    bool ready_ = false;
+    double lastFrameTime_ = -1.0;
+    std::string screenshotPath_;
+    double screenshotAt_ = 0.0;
+    bool screenshotTaken_ = false;
+    std::string screenshotError_;
+    uint64_t frames_ = 0;
+    // Per-frame uniforms shared by every mesh draw.
+    Vec3 fogColor_{0.0f};
+};
+
+}  // namespace cw

@@ -1,0 +1,33 @@
+#pragma once
+// The --stats overlay: frames per second, frame time, draw calls and triangles in the top left corner,
+// in a small built-in bitmap font so it needs no content.
+#include <string>
+
+#include "engine/ui/UiDrawList.h"
+
+namespace cw {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int visibleRenderers = 0;
+    int shadowCasters = 0;
+    double submitMs = 0.0;  // CPU time spent building and submitting the frame
+};
+
+class StatsOverlay {
+public:
+    // Feeds one frame's wall time in seconds; keeps a smoothed rate.
+    void AddFrame(double seconds);
+    float FramesPerSecond() const { return fps_; }
+    float FrameMilliseconds() const { return frameMs_; }
+    std::string Text(const RenderStats& stats) const;
+    // Appends the text's quads (window pixels, origin bottom left) for a window of the given height.
+    void Build(UiDrawList& list, const RenderStats& stats, int heightPx, float pixelScale) const;
+
+private:
+    float fps_ = 0.0f, frameMs_ = 0.0f;
+    bool first_ = true;
+};
+
+}  // namespace cw

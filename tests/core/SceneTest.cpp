@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/World.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+using namespace cw;
+
+namespace {
+std::vector<std::string> events;
+
+struct Recorder : Component {
+  std::string label = "r";
+  void OnCreate() override { events.push_back(label + ":create"); }
+  void OnEnable() override { events.push_back(label + ":enable"); }
+  void OnStart() override { events.push_back(label + ":start"); }
+  void OnUpdate() override { events.push_back(label + ":update"); }
+  void OnLateUpdate() override { events.push_back(label + ":late"); }
+  void OnPhysicsStep() override { events.push_back(label + ":step"); }
+  void OnDisable() override { events.push_back(label + ":disable"); }
+  void OnDestroy() override { events.push_back(label + ":destroy"); }
+};
+
+struct Other : Component {};
+
+struct Spawner : Component {
+  Ref<SceneObject> made;
+  void OnUpdate() override {
+    if (!made) {
+      made = SceneObject::Create("child");
+      made->AddComponent<Recorder>()->label = "spawned";
+    }
+  }
+};
+
+struct SelfDestroyer : Component {
+  int updates = 0;
+  void OnUpdate() override {
+    ++updates;
+    SceneObject::Destroy(Owner());
+    SceneObject::Destroy(Owner());  // twice is harmless
+  }
+};
+
+int Count(const std::string& e) {
+  int n = 0;
+  for (const auto& s : events) n += s == e;
+  return n;
+}
+}  // namespace
+
+TEST(Scene, LifecycleRunsInOrder) {
+  World world;
+  events.clear();
+  auto* o = SceneObject::Create("a");
+  o->AddComponent<Recorder>();
+  EXPECT_EQ(events, (std::vector<std::string>{"r:create", "r:enable"}));
+  world.Frame(1.0f / 60.0f);
+  // Start comes before the first physics step and the first update.
+  ASSERT_GE(events.size(), 5u);
+  EXPECT_EQ(events[2], "r:start");
+  EXPECT_EQ(events[3], "r:step");
+  EXPECT_EQ(events[4], "r:update");
+  EXPECT_EQ(events.back(), "r:late");
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("r:start"), 1);
+  SceneObject::Destroy(o);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(events[events.size() - 2], "r:disable");
+  EXPECT_EQ(events.back(), "r:destroy");
+}
+
+TEST(Scene, InactiveObjectsRunNothingUntilActivated) {
+  World world;
+  events.clear();
+  auto* parent = SceneObject::Create("p");
+  parent->SetActive(false);
+  auto* child = SceneObject::Create("c", parent);
+  child->AddComponent<Recorder>();
+  world.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"r:create", "r:enable"}));
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("r:start"), 1);
+  EXPECT_EQ(Count("r:update"), 1);
+  parent->SetActive(false);
+  EXPECT_EQ(events.back(), "r:disable");
+}
+
+TEST(Scene, DestructionIsDeferredAndRefsReadEmptyAfterwards) {
+  World world;
+  auto* root = SceneObject::Create("root");
+  auto* kid = SceneObject::Create("kid", root);
+  auto* comp = kid->AddComponent<Other>();
+  Ref<SceneObject> rootRef = root, kidRef = kid;
+  Ref<Other> compRef = comp;
+  SceneObject::Destroy(root);
+  EXPECT_TRUE(rootRef);  // still there until the end of the frame
+  EXPECT_TRUE(kid->IsDestroying());
+  EXPECT_EQ(kid->GetComponent<Other>(), nullptr);  // lookups skip what is going
+  world.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(kidRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_TRUE(compRef.IsGone());
+  EXPECT_EQ(world.GetScene().ObjectCount(), 0u);
+}
+
+TEST(Scene, CreatingAndDestroyingFromCallbacksIsSafe) {
+  World world;
+  events.clear();
+  auto* s = SceneObject::Create("spawner");
+  s->AddComponent<Spawner>();
+  auto* d = SceneObject::Create("doomed");
+  auto* sd = d->AddComponent<SelfDestroyer>();
+  Ref<SceneObject> doomed = d;
+  (void)sd;
+  world.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(doomed);
+  EXPECT_EQ(Count("spawned:create"), 1);
+  EXPECT_EQ(Count("spawned:update"), 0);  // it starts next frame
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("spawned:start"), 1);
+  EXPECT_EQ(Count("spawned:update"), 1);
+}
+
+TEST(Scene, DisablingAComponentSkipsItsCallbacks) {
+  World world;
+  events.clear();
+  auto* o = SceneObject::Create("a");
+  auto* r = o->AddComponent<Recorder>();
+  world.Frame(1.0f / 60.0f);
+  r->SetEnabled(false);
+  EXPECT_EQ(events.back(), "r:disable");
+  int updates = Count("r:update");
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("r:update"), updates);
+  r->SetEnabled(true);
+  EXPECT_EQ(events.back(), "r:enable");
+}
+
+TEST(Scene, ReparentingKeepsTheWorldPoseUnlessAsked) {
+  World world;
+  auto* a = SceneObject::Create("a");
+  a->transform.SetPosition({10, 0, 0});
+  a->transform.SetEuler({0, 90, 0});
+  a->transform.SetLocalScale({2, 2, 2});
+  auto* b = SceneObject::Create("b");
+  b->transform.SetPosition({10, 0, 5});
+  b->transform.SetEuler({0, 45, 0});
+  b->transform.SetParent(a);
+  EXPECT_NEAR(glm::length(b->transform.Position() - Vec3(10, 0, 5)), 0.0f, 1e-4f);
+  EXPECT_NEAR(b->transform.Euler().y, 45.0f, 1e-3f);
+  EXPECT_NEAR(b->transform.LossyScale().x, 1.0f, 1e-5f);
+  // The local position is in the parent's rotated and scaled frame.
+  EXPECT_NEAR(glm::length(b->transform.LocalPosition() - Vec3(-2.5f, 0, 0)), 0.0f, 1e-4f);
+  // Moving the parent carries the child.
+  a->transform.SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(b->transform.Position() - Vec3(0, 0, 5)), 0.0f, 1e-4f);
+
+  auto* c = SceneObject::Create("c");
+  c->transform.SetLocalPosition({1, 2, 3});
+  c->transform.SetParent(a, false);
+  EXPECT_NEAR(glm::length(c->transform.LocalPosition() - Vec3(1, 2, 3)), 0.0f, 1e-5f);
+  // Back to the root keeps the world pose.
+  Vec3 world0 = c->transform.Position();
+  c->transform.SetParent(nullptr);
+  EXPECT_NEAR(glm::length(c->transform.Position() - world0), 0.0f, 1e-4f);
+}
+
+TEST(Scene, TransformsPointsAndDirectionsBothWays) {
+  World world;
+  auto* a = SceneObject::Create("a");
+  a->transform.SetPose({1, 2, 3}, EulerToQuat({0, 90, 0}));
+  Vec3 p = a->transform.TransformPoint({0, 0, 1});
+  EXPECT_NEAR(glm::length(p - Vec3(2, 2, 3)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::length(a->transform.InverseTransformPoint(p) - Vec3(0, 0, 1)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::length(a->transform.Forward() - kRight), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::length(a->transform.Right() - Vec3(0, 0, -1)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::length(a->transform.InverseTransformDirection(kRight) - kForward), 0.0f, 1e-5f);
+}
+
+TEST(Scene, VersionChangesWhenAnAncestorMoves) {
+  World world;
+  auto* a = SceneObject::Create("a");
+  auto* b = SceneObject::Create("b", a);
+  (void)b->transform.Position();
+  uint64_t v = b->transform.Version();
+  a->transform.SetLocalPosition({1, 0, 0});
+  EXPECT_NE(b->transform.Version(), v);
+}
+
+TEST(Scene, SiblingOrderAndLookups) {
+  World world;
+  auto* root = SceneObject::Create("root");
+  auto* x = SceneObject::Create("x", root);
+  auto* y = SceneObject::Create("y", root);
+  auto* z = SceneObject::Create("z", y);
+  z->AddComponent<Other>();
+  z->SetActive(false);
+  x->transform.SetSiblingIndex(1);
+  EXPECT_EQ(root->Children()[0], y);
+  EXPECT_EQ(root->Children()[1], x);
+  EXPECT_EQ(x->transform.SiblingIndex(), 1);
+  EXPECT_EQ(root->GetComponentInChildren<Other>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Other>(true), z->GetComponent<Other>());
+  auto* top = root->AddComponent<Other>();
+  EXPECT_EQ(z->GetComponentInParent<Other>(), z->GetComponent<Other>());
+  EXPECT_EQ(y->GetComponentInParent<Other>(), top);
+  EXPECT_EQ(root->GetComponentsInChildren<Other>(true).size(), 2u);
+  EXPECT_EQ(root->FindPath("y/z"), z);
+  EXPECT_NE(x->InstanceId(), y->InstanceId());
+}

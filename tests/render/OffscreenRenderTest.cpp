@@ -1,0 +1,247 @@
+// Draws small scenes offscreen (SDL's offscreen driver, Mesa) and checks the pixels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/mesh/MeshHolder.h"
+#include "engine/mesh/Primitives.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/WorldText.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/SceneObject.h"
+
+#include <stb/stb_image.h>
+
+namespace cw {
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+struct Pixel {
+    int r, g, b;
+    float Luma() const { return 0.299f * static_cast<float>(r) + 0.587f * static_cast<float>(g) + 0.114f * static_cast<float>(b); }
+};
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.offscreen = true;
+        std::string error;
+        window = Window::Create(o, &error).release();
+        ASSERT_NE(window, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        renderer = std::make_unique<Renderer>(window);
+        std::string error;
+        ASSERT_TRUE(renderer->Init(&error)) << error;
+        RenderSettings::Reset();
+        RenderSettings::SetFog(false, 0, 1);
+        QualitySettings::SetShadowResolution(ShadowResolution::High);
+
+        SceneObject* camObj = SceneObject::Create("Camera");
+        camObj->transform.SetPosition(Vec3(0, 6, -12));
+        camObj->transform.SetEuler(Vec3(25, 0, 0));
+        camera = camObj->AddComponent<Camera>();
+        camera->backgroundColor = Color{0, 1, 0, 1};
+
+        SceneObject* lightObj = SceneObject::Create("Sun");
+        lightObj->transform.SetEuler(Vec3(50, 0, 0));  // pointing down and forward: shadows fall towards +z
+        light = lightObj->AddComponent<Light>();
+        light->color = Color{1, 1, 1, 1};
+        light->shadowStrength = 1.0f;
+
+        ground = Add("Ground", Primitives::Plane(Vec2(60.0f), 4), Vec3(0), Color{0.8f, 0.8f, 0.8f, 1});
+        box = Add("Box", Primitives::Box(Vec3(2.0f)), Vec3(0, 1, 0), Color{0.9f, 0.9f, 0.9f, 1});
+        world.Frame(1.0f / 60.0f);
+    }
+    void TearDown() override { renderer.reset(); }
+
+    MeshRenderer* Add(const std::string& name, std::shared_ptr<Mesh> mesh, Vec3 pos, Color c) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform.SetPosition(pos);
+        o->AddComponent<MeshHolder>()->sharedMesh = std::move(mesh);
+        MeshRenderer* r = o->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(std::make_shared<Material>(ShaderKind::Lit, c));
+        return r;
+    }
+    void Draw() {
+        renderer->RenderFrame(kW, kH);
+        frame = Screenshot::ReadFrame(kW, kH);
+    }
+    // Pixel at window coordinates with the origin bottom left.
+    Pixel At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(kH - 1 - y) * kW + static_cast<size_t>(x)) * 4;
+        return Pixel{frame[i], frame[i + 1], frame[i + 2]};
+    }
+    Pixel AtWorld(Vec3 p) const {
+        const Vec3 s = camera->WorldToScreenPoint(p, kW, kH);
+        return At(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+
+    static Window* window;
+    World world;
+    std::unique_ptr<Renderer> renderer;
+    Camera* camera = nullptr;
+    Light* light = nullptr;
+    MeshRenderer* ground = nullptr;
+    MeshRenderer* box = nullptr;
+    std::vector<uint8_t> frame;
+};
+Window* OffscreenRender::window = nullptr;
+
+TEST_F(OffscreenRender, SkyMaterialColoursTheBackground) {
+    Draw();
+    const Pixel noSky = At(kW / 2, kH - 2);
+    EXPECT_EQ(noSky.g, 255);  // camera background where nothing is drawn
+    EXPECT_EQ(noSky.r, 0);
+    auto sky = std::make_shared<Material>(ShaderKind::Sky);
+    sky->SetColor("_Color2", Color{0.2f, 0.4f, 0.9f, 1});
+    RenderSettings::SetSkyMaterial(sky);
+    Draw();
+    const Pixel top = At(kW / 2, kH - 2);
+    EXPECT_GT(top.b, top.g);
+    EXPECT_GT(top.b, top.r);
+    EXPECT_LT(top.g, 200);
+    sky->SetColor("_Color2", Color{0.9f, 0.3f, 0.2f, 1});
+    Draw();
+    const Pixel red = At(kW / 2, kH - 2);
+    EXPECT_GT(red.r, red.b);
+    RenderSettings::SetSkyMaterial(nullptr);
+}
+
+TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
+    // The light points along +z and down 50 degrees, so the box's shadow lies on the ground just past it.
+    const Vec3 shadowed(0, 0, 2.2f), open(-8, 0, 2.2f);
+    Draw();
+    const float dark = AtWorld(shadowed).Luma(), lit = AtWorld(open).Luma();
+    EXPECT_LT(dark, lit * 0.7f) << dark << " vs " << lit;
+    light->shadows = false;
+    Draw();
+    EXPECT_NEAR(AtWorld(shadowed).Luma(), AtWorld(open).Luma(), 12.0f);
+    light->shadows = true;
+    ground->receiveShadows = false;
+    Draw();
+    EXPECT_NEAR(AtWorld(shadowed).Luma(), AtWorld(open).Luma(), 12.0f);
+    ground->receiveShadows = true;
+    box->castShadows = false;
+    Draw();
+    EXPECT_NEAR(AtWorld(shadowed).Luma(), AtWorld(open).Luma(), 12.0f);
+    EXPECT_GT(renderer->Stats().drawCalls, 0);
+}
+
+TEST_F(OffscreenRender, InstanceTintChangesOneRendererOnly) {
+    MeshRenderer* other = Add("Other", Primitives::Box(Vec3(2.0f)), Vec3(5, 1, 0), Color{0.9f, 0.9f, 0.9f, 1});
+    other->SetSharedMaterial(box->SharedMaterial());
+    box->GetMaterial()->SetColor("_ColorTint", Color{1, 0.1f, 0.1f, 1});
+    Draw();
+    const Pixel tinted = AtWorld(Vec3(0, 1, -1.01f)), plain = AtWorld(Vec3(5, 1, -1.01f));
+    EXPECT_GT(tinted.r, tinted.g * 2) << tinted.r << "," << tinted.g;
+    EXPECT_NEAR(plain.r, plain.g, 10);
+}
+
+TEST_F(OffscreenRender, LayerCullDistanceHidesFarObjects) {
+    box->Owner()->layer = 9;
+    Draw();
+    const Pixel boxFace = AtWorld(Vec3(0, 1, -1.01f));
+    std::array<float, 32> table{};
+    table[9] = 5.0f;  // the box is about 12 units away
+    camera->SetLayerCullDistances(table);
+    Draw();
+    const Pixel behind = AtWorld(Vec3(0, 1, -1.01f));
+    EXPECT_GT(std::abs(boxFace.Luma() - behind.Luma()), 15.0f);
+    table[9] = 0.0f;  // back to the far clip
+    camera->SetLayerCullDistances(table);
+    Draw();
+    EXPECT_NEAR(AtWorld(Vec3(0, 1, -1.01f)).Luma(), boxFace.Luma(), 2.0f);
+}
+
+TEST_F(OffscreenRender, TransparentMaterialBlendsWithWhatIsBehind) {
+    auto glass = std::make_shared<Material>(ShaderKind::Transparent, Color{0.0f, 0.0f, 1.0f, 0.5f});
+    MeshRenderer* pane = Add("Pane", Primitives::Box(Vec3(3, 3, 0.1f)), Vec3(0, 1, -3), Color{});
+    pane->SetSharedMaterial(glass);
+    Draw();
+    const Pixel p = AtWorld(Vec3(0, 1, -3.06f));
+    EXPECT_GT(p.b, 60);
+    EXPECT_GT(p.r, 40);  // half of the grey box shows through
+}
+
+TEST_F(OffscreenRender, WorldTextAndInterfaceAreDrawn) {
+    SceneObject* labelObj = SceneObject::Create("Label");
+    labelObj->transform.SetPosition(Vec3(0, 1, -1.2f));
+    WorldText* label = labelObj->AddComponent<WorldText>();
+    label->text = "x2.5";
+    label->color = Color{1, 0, 0, 1};
+    label->fontSize = 1.2f;
+    label->boxSize = Vec2(2.0f, 1.5f);
+    Draw();
+    auto redPixels = [&]() {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Pixel p = At(x, y);
+                if (p.r > 180 && p.g < 80 && p.b < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redPixels(), 100);
+    label->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(redPixels(), 0);
+
+    renderer->SetUiSource([](UiDrawList& list, int w, int h) {
+        EXPECT_EQ(w, kW);
+        EXPECT_EQ(h, kH);
+        const Color c{1, 0, 1, 1};
+        UiVertex q[4] = {{{0, 0}, {0, 0}, c}, {{20, 0}, {0, 0}, c}, {{20, 20}, {0, 0}, c}, {{0, 20}, {0, 0}, c}};
+        list.AddQuad(nullptr, false, q);
+    });
+    Draw();
+    const Pixel ui = At(5, 5);
+    EXPECT_EQ(ui.r, 255);
+    EXPECT_EQ(ui.g, 0);
+    EXPECT_EQ(ui.b, 255);
+    renderer->SetUiSource(nullptr);
+}
+
+TEST_F(OffscreenRender, ScreenshotWritesThePng) {
+    const std::string path = (std::filesystem::temp_directory_path() / "cw_render_test_shot.png").string();
+    std::filesystem::remove(path);
+    renderer->RequestScreenshot(path, 0.0);
+    EXPECT_TRUE(renderer->ScreenshotPending());
+    renderer->OnRender();
+    EXPECT_TRUE(renderer->ScreenshotTaken());
+    EXPECT_TRUE(renderer->ScreenshotError().empty()) << renderer->ScreenshotError();
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, window->DrawableWidth());
+    EXPECT_EQ(h, window->DrawableHeight());
+    stbi_image_free(data);
+    std::filesystem::remove(path);
+
+    renderer->RequestScreenshot("/nonexistent-dir/x.png", 0.0);
+    renderer->OnRender();
+    EXPECT_TRUE(renderer->ScreenshotTaken());
+    EXPECT_NE(renderer->ScreenshotError().find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cw
