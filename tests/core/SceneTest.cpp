@@ -27,12 +27,17 @@ struct Recorder : Component {
 
 struct Other : Component {};
 
+// A recorder whose label is known before its creation callback runs.
+struct SpawnedRecorder : Recorder {
+  SpawnedRecorder() { label = "spawned"; }
+};
+
 struct Spawner : Component {
   Ref<SceneObject> made;
   void OnUpdate() override {
     if (!made) {
       made = SceneObject::Create("child");
-      made->AddComponent<Recorder>()->label = "spawned";
+      made->AddComponent<SpawnedRecorder>();
     }
   }
 };

@@ -135,7 +135,7 @@ TEST(Tween, PathLoopsAtConstantSpeed) {
   }
   EXPECT_LT(maxStep / minStep, 1.35f);  // about constant speed
   world.RunFor(2.0f - 101 * kDt + 1e-3f);  // one lap ends where it began
-  EXPECT_LT(glm::length(o->transform.LocalPosition()), 4.0f);
+  EXPECT_LT(glm::length(o->transform.LocalPosition()), maxStep * 1.5f);  // within about a frame's travel
 }
 
 TEST(Tween, SequencePlaysStepsInOrder) {
@@ -148,7 +148,7 @@ TEST(Tween, SequencePlaysStepsInOrder) {
   s.Append(step(0.9f)).Append(step(0.7f)).Append(step(0.0f));
   s.SetId(44);
   EXPECT_NEAR(s.Duration(), 0.45f, 1e-6f);
-  world.RunFor(0.15f + 1e-3f);
+  world.RunFor(0.15f);  // nine frames exactly: the first step has just ended
   EXPECT_NEAR(alpha, 0.9f, 0.05f);
   world.RunFor(0.15f);
   EXPECT_NEAR(alpha, 0.7f, 0.05f);

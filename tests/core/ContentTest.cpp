@@ -1,0 +1,197 @@
+// Content loading: templates and their references, field types, enumerations, and the errors that bad
+// content must produce (a message naming file and field, never a crash).
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+
+using namespace cw;
+
+namespace {
+
+enum class Mood { Calm = 0, Busy = 1, Wild = 2 };
+
+}  // namespace
+
+CW_ENUM(Mood, "Calm", "Busy", "Wild")
+
+namespace {
+
+struct Gadget : Component {
+  CW_COMPONENT(Gadget)
+  float speed = 0;
+  int32_t count = 0;
+  std::string label;
+  Vec3 offset{0.0f};
+  Color32 tint;
+  LayerMask mask;
+  Mood mood = Mood::Calm;
+  std::vector<int32_t> ids;
+  Ref<SceneObject> target;
+  Ref<Gadget> peer;
+  std::shared_ptr<Template> spawn;
+  static void Reflect(TypeBuilder<Gadget>& t) {
+    t.Field("speed", &Gadget::speed)
+        .Field("count", &Gadget::count)
+        .Field("label", &Gadget::label)
+        .Field("offset", &Gadget::offset)
+        .Field("tint", &Gadget::tint)
+        .Field("mask", &Gadget::mask)
+        .Field("mood", &Gadget::mood)
+        .Field("ids", &Gadget::ids)
+        .Field("target", &Gadget::target)
+        .Field("peer", &Gadget::peer)
+        .Field("spawn", &Gadget::spawn);
+  }
+};
+CW_REGISTER_COMPONENT(Gadget)
+
+// A scratch content folder for one test.
+struct ContentDir {
+  std::filesystem::path root;
+  explicit ContentDir(const std::string& name) {
+    root = std::filesystem::temp_directory_path() / ("cw_content_" + name);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    Assets::Clear();
+    Assets::SetRoot(root.string());
+    ContentErrors::Clear();
+    ContentErrors::SetQuiet(true);
+  }
+  ~ContentDir() {
+    Assets::Clear();
+    ContentErrors::SetQuiet(false);
+    std::filesystem::remove_all(root);
+  }
+  void Write(const std::string& path, const std::string& text) {
+    auto file = root / (path + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+};
+
+bool HasError(const std::string& fieldPart) {
+  for (const auto& e : ContentErrors::All()) {
+    if (e.field.find(fieldPart) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Content, TemplateCopiesFieldsAndRemapsReferencesToTheCopy) {
+  ContentDir dir("remap");
+  dir.Write("Items/Thing", R"({"kind": "template", "root": {
+    "name": "Thing", "tag": "Obstacle", "layer": 10, "position": [1, 2, 3], "rotation": [0, 90, 0],
+    "components": [{"type": "Gadget", "fields": {
+      "speed": 2.5, "count": 7, "label": "hi", "offset": [1, 0, -1], "tint": "#ff8000", "mask": [8, 10],
+      "mood": "Wild", "ids": [3, 4], "target": "@Arm/Tip", "peer": "@Arm"}}],
+    "children": [{"name": "Arm", "position": [0, 1, 0], "components": [{"type": "Gadget"}],
+                  "children": [{"name": "Tip"}]}]}})");
+  World world;
+  auto tpl = Assets::Load<Template>("Items/Thing");
+  ASSERT_TRUE(tpl);
+  EXPECT_EQ(ContentErrors::Count(), 0u);
+  SceneObject* a = tpl->Instantiate();
+  SceneObject* b = tpl->Instantiate(Vec3(10, 0, 0), Quat(1, 0, 0, 0));
+  auto* ga = a->GetComponent<Gadget>();
+  auto* gb = b->GetComponent<Gadget>();
+  ASSERT_TRUE(ga && gb);
+  EXPECT_EQ(a->tag, "Obstacle");
+  EXPECT_EQ(a->layer, 10);
+  EXPECT_NEAR(glm::distance(a->transform.Position(), Vec3(1, 2, 3)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(b->transform.Position(), Vec3(10, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(ga->speed, 2.5f);
+  EXPECT_EQ(ga->count, 7);
+  EXPECT_EQ(ga->label, "hi");
+  EXPECT_EQ(ga->tint.r, 255);
+  EXPECT_EQ(ga->tint.g, 128);
+  EXPECT_EQ(ga->mask.value, (1u << 8) | (1u << 10));
+  EXPECT_EQ(ga->mood, Mood::Wild);
+  EXPECT_EQ(ga->ids, (std::vector<int32_t>{3, 4}));
+  // Each copy points into itself, never into the template or the other copy.
+  ASSERT_TRUE(ga->target && gb->target);
+  EXPECT_EQ(ga->target.Get(), a->FindPath("Arm/Tip"));
+  EXPECT_EQ(gb->target.Get(), b->FindPath("Arm/Tip"));
+  EXPECT_EQ(ga->peer.Get(), a->FindChild("Arm")->GetComponent<Gadget>());
+  EXPECT_NE(a->InstanceId(), b->InstanceId());
+}
+
+TEST(Content, EnumerationsTakeNameOrNumber) {
+  ContentDir dir("enums");
+  World world;
+  struct Case {
+    const char* value;
+    Mood expected;
+    bool error;
+  } cases[] = {{"\"Busy\"", Mood::Busy, false}, {"2", Mood::Wild, false}, {"5", Mood::Calm, true},
+               {"\"Sleepy\"", Mood::Calm, true}, {"-1", Mood::Calm, true}};
+  for (const auto& c : cases) {
+    ContentErrors::Clear();
+    auto tpl = Template::FromNode(nlohmann::json::parse(std::string(R"({"name": "g", "components": [{"type": "Gadget", "fields": {"mood": )") +
+                                                          c.value + "}}]}"),
+                                  "Items/Enum");
+    ASSERT_TRUE(tpl) << c.value;
+    auto* g = tpl->Instantiate()->GetComponent<Gadget>();
+    EXPECT_EQ(g->mood, c.expected) << c.value;
+    EXPECT_EQ(ContentErrors::Count() > 0, c.error) << c.value;
+    if (c.error) {
+      EXPECT_TRUE(HasError("mood")) << c.value;
+    }
+  }
+}
+
+TEST(Content, BadContentIsReportedWithFileAndFieldAndNeverCrashes) {
+  ContentDir dir("bad");
+  dir.Write("Broken", R"({"kind": "template", "root": {"name": "x", )");  // cut off
+  dir.Write("Wrong", R"({"kind": "template", "root": {"name": "x", "layer": 40,
+    "components": [{"type": "NoSuchThing"}, {"type": "Gadget", "fields": {"speed": "fast", "nope": 1,
+    "target": "@Missing", "spawn": "Items/Absent"}}]}})");
+  dir.Write("Level", R"({"kind": "notatemplate"})");
+  World world;
+  EXPECT_FALSE(Assets::Load<Template>("Broken"));
+  EXPECT_TRUE(HasError("")) << "malformed JSON is reported";
+  EXPECT_EQ(ContentErrors::All().front().file.find("Broken") != std::string::npos, true);
+
+  ContentErrors::Clear();
+  auto wrong = Assets::Load<Template>("Wrong");
+  ASSERT_TRUE(wrong) << "a template with bad fields still loads what it can";
+  for (const char* f : {"layer", "speed", "nope", "target", "spawn"}) EXPECT_TRUE(HasError(f)) << f;
+  bool unknownType = false;
+  for (const auto& e : ContentErrors::All()) unknownType |= e.message.find("NoSuchThing") != std::string::npos;
+  EXPECT_TRUE(unknownType);
+  auto* g = wrong->Instantiate()->GetComponent<Gadget>();
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->target);
+  EXPECT_FALSE(g->spawn);
+
+  // Missing, of another kind, or outside the content folder: none.
+  EXPECT_FALSE(Assets::Load<Template>("Nothing/Here"));
+  EXPECT_FALSE(Assets::Load<Template>("Level"));
+  EXPECT_FALSE(Assets::Load<Template>("../../etc/passwd"));
+}
+
+TEST(Content, NestedTemplatesOverrideTheirBase) {
+  ContentDir dir("nested");
+  dir.Write("Base", R"({"kind": "template", "root": {"name": "base", "tag": "Vase",
+    "components": [{"type": "Gadget", "fields": {"speed": 1}}]}})");
+  dir.Write("Group", R"({"kind": "template", "root": {"name": "group", "children": [
+    {"template": "Base", "name": "a", "position": [1, 0, 0]},
+    {"template": "Base", "name": "b", "position": [2, 0, 0]}]}})");
+  World world;
+  auto tpl = Assets::Load<Template>("Group");
+  ASSERT_TRUE(tpl);
+  EXPECT_EQ(ContentErrors::Count(), 0u);
+  SceneObject* g = tpl->Instantiate();
+  ASSERT_TRUE(g->FindChild("a") && g->FindChild("b"));
+  EXPECT_EQ(g->FindChild("b")->tag, "Vase");
+  EXPECT_FLOAT_EQ(g->FindChild("b")->transform.LocalPosition().x, 2.0f);
+  EXPECT_TRUE(g->FindChild("a")->GetComponent<Gadget>());
+}
