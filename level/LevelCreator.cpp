@@ -1,0 +1,273 @@
+#include "level/LevelCreator.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/path/PathHolder.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "end/EndPlatform.h"
+#include "game/CameraManager.h"
+#include "game/GameManager.h"
+#include "level/RoadMeshCreator.h"
+#include "obstacles/PathCutter.h"
+#include "runner/PlayerScript.h"
+#include "ui/UIMainMenuCanvas.h"
+#include "ui/UIManager.h"
+
+CW_REGISTER_COMPONENT(LevelCreator)
+
+using PrefabType = LevelDefiner::PrefabType;
+using PositionType = LevelDefiner::PositionType;
+
+void LevelCreator::Reflect(cw::TypeBuilder<LevelCreator>& t) {
+  t.Field("trackItemPrefabs", &LevelCreator::trackItemPrefabs)
+      .Field("playerPrefab", &LevelCreator::playerPrefab)
+      .Field("coinBufferRadius", &LevelCreator::coinBufferRadius)
+      .Field("collisionMask", &LevelCreator::collisionMask)
+      .Field("cloudRenderer", &LevelCreator::cloudRenderer)
+      .Field("levelColors", &LevelCreator::levelColors);
+}
+
+void LevelCreator::OnStart() { CheckDefinition(nullptr); }
+
+std::string LevelCreator::Where() const {
+  return "LevelCreator on \"" + (Owner() ? Owner()->name : std::string("?")) + "\"";
+}
+
+cw::SceneObject* LevelCreator::LevelRoot() const {
+  if (GameManager::instance && GameManager::instance->Owner()) return GameManager::instance->Owner();
+  return Owner();
+}
+
+namespace {
+nlohmann::json NameOf(const LevelDefiner* level) {
+  if (!level) return nullptr;
+  return level->LevelName();
+}
+
+int32_t CurrentLevel() { return GameManager::instance ? GameManager::instance->currentLevel : 0; }
+
+bool HasEntry(const std::vector<std::shared_ptr<cw::Template>>& prefabs, PrefabType type) {
+  const auto i = static_cast<size_t>(type);
+  return i < prefabs.size() && prefabs[i] != nullptr;
+}
+
+// The file a definition was loaded from, for messages.
+std::string FileOfLevel(const LevelDefiner& level) {
+  if (level.assetPath.empty() || level.assetPath[0] == '<') return level.assetPath;
+  return cw::Assets::Root() + "/" + level.assetPath + ".json";
+}
+
+// Reports each kind the definition uses that `hasEntry` says has no template; returns the count.
+int CheckKinds(const LevelDefiner& level, const std::function<bool(PrefabType)>& hasEntry,
+               const std::string& builder) {
+  int problems = 0;
+  std::set<PrefabType> seen;
+  for (size_t i = 0; i < level.trackItems.size(); ++i) {
+    const PrefabType type = level.trackItems[i].prefabType;
+    if (type == PrefabType::Empty || hasEntry(type) || !seen.insert(type).second) continue;
+    cw::ContentErrors::Report(FileOfLevel(level), "trackItems[" + std::to_string(i) + "].prefabType",
+                              std::string("the kind ") + LevelDefiner::PrefabTypeName(type) + " has no template in " +
+                                  builder + ".trackItemPrefabs; such items are skipped");
+    ++problems;
+  }
+  return problems;
+}
+}  // namespace
+
+int LevelCreator::CheckDefinition(const LevelDefiner* level) const {
+  int problems = 0;
+  if (levelColors.empty()) {
+    cw::ContentErrors::Report(Where(), "levelColors", "is empty: the sky needs at least one colour");
+    ++problems;
+  }
+  if (level) {
+    problems += CheckKinds(*level, [this](PrefabType t) { return HasEntry(trackItemPrefabs, t); }, Where());
+  }
+  return problems;
+}
+
+void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
+  GameManager* gm = GameManager::instance;
+  // The runner is a root object: destroying the level's children alone would leave him behind.
+  if (gm && gm->playerScript) cw::SceneObject::Destroy(gm->playerScript->Owner());
+  cw::SceneObject* root = LevelRoot();
+  for (cw::SceneObject* child : root->Children()) {
+    if (child != Owner()) cw::SceneObject::Destroy(child);
+  }
+  if (gm) {
+    gm->gameStarted = false;
+    if (gm->cameraManager) gm->cameraManager->ResetCamera();
+    gm->currentCoinsAmount = 0;
+  }
+  building = true;
+  itemsPlaced = 0;
+  cw::Trace::Write("level_build_started", {{"name", NameOf(level.get())}, {"level", CurrentLevel()}});
+  if (level) CheckDefinition(level.get());
+  StartSequence(CreateLevelRoutine(std::move(level)));
+}
+
+int LevelCreator::SkyColorIndex(int32_t level, int32_t colorCount, bool overrideLevelColor) {
+  if (colorCount <= 0) return -1;
+  if (level < 1 || overrideLevelColor) return 0;
+  // The same wrap as the level names: positions 1..M, then again from 1.
+  int32_t q = level <= colorCount ? level : level % colorCount;
+  if (q == 0) q = colorCount;
+  return q - 1;
+}
+
+void LevelCreator::ColorSky() const {
+  GameManager* gm = GameManager::instance;
+  const int index = SkyColorIndex(CurrentLevel(), static_cast<int32_t>(levelColors.size()),
+                                  gm && gm->overrideLevelColor);
+  const auto& sky = cw::RenderSettings::SkyMaterial();
+  if (index < 0 || !sky) return;
+  sky->SetColor("_Color2", cw::ToColor(levelColors[static_cast<size_t>(index)]));
+}
+
+namespace {
+// Path pose at `distance` (past the end wraps to the start), then the roll removed.
+void PlaceOnPath(cw::SceneObject* object, cw::PathHolder& path, float distance) {
+  object->transform.SetRotation(path.RotationAtDistance(distance, cw::EndOfPath::Loop));
+  object->transform.SetPosition(path.PointAtDistance(distance, cw::EndOfPath::Loop));
+}
+
+void RemoveRoll(cw::SceneObject* object) {
+  const cw::Vec3 e = object->transform.Euler();
+  object->transform.SetEuler(cw::Vec3(e.x, e.y, 0.0f));
+}
+}  // namespace
+
+void LevelCreator::PlaceItem(cw::SceneObject* item, float distance, PositionType posType, float xLimit) {
+  PlaceOnPath(item, *pathHolder, distance);
+  switch (posType) {
+    case PositionType::Left: xPos = -xLimit; break;
+    case PositionType::Right: xPos = xLimit; break;
+    case PositionType::Center: xPos = 0.0f; break;
+    case PositionType::RandomLR: xPos = cw::Random::Range(0, 2) == 0 ? xLimit : -xLimit; break;
+    case PositionType::RandomLRC: {
+      const int pick = cw::Random::Range(0, 3);
+      xPos = pick == 0 ? -xLimit : (pick == 1 ? xLimit : 0.0f);
+      break;
+    }
+    case PositionType::RandomFree: xPos = cw::Random::Range(-xLimit, xLimit); break;
+    case PositionType::OppositePrevious: xPos = -xPos; break;
+  }
+  const cw::Vec3 right = cw::SafeNormalize(item->transform.Right());
+  item->transform.SetPosition(item->transform.Position() + right * xPos);
+  RemoveRoll(item);
+}
+
+void LevelCreator::PlaceEndPlatform(const LevelDefiner& level) {
+  const float e = pathHolder->Length() - 3.0f;
+  cw::SceneObject* platform = level.endPlatform->Instantiate(pathHolder->PointAtDistance(e, cw::EndOfPath::Loop),
+                                                            cw::kIdentity, LevelRoot());
+  PlaceOnPath(platform, *pathHolder, e);
+  RemoveRoll(platform);
+  if (GameManager::instance) GameManager::instance->endPlatform = platform->GetComponent<EndPlatform>();
+}
+
+cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner> level) {
+  co_await cw::Wait(0.1f);
+  if (!level || !level->trackPrefab) {
+    // Nothing to build: the old level is gone and the loading screen stays up.
+    building = false;
+    co_return;
+  }
+
+  // Set up the track and the runner.
+  cw::Assets::ReleaseUnused();
+  cw::SceneObject* track = level->trackPrefab->Instantiate(LevelRoot());
+  pathHolder = track->GetComponent<cw::PathHolder>();
+  if (!pathHolder) {
+    building = false;
+    co_return;
+  }
+  if (playerPrefab) {
+    cw::SceneObject* runner = playerPrefab->Instantiate(cw::Vec3(0.0f), cw::kIdentity, nullptr);
+    PlayerScript* player = runner->GetComponent<PlayerScript>();
+    if (GameManager* gm = GameManager::instance) {
+      gm->playerScript = player;
+      if (gm->cameraManager) gm->cameraManager->Owner()->transform.SetParent(runner, true);
+    }
+    if (player) player->Setup(pathHolder.Get());
+  }
+  trackLength = pathHolder->Length();
+  if (auto* roads = pathHolder->Owner()->GetComponent<RoadMeshCreator>()) roads->CreateTrack();
+  currentIndex = 0;
+  currentTrackPos = level->startSpacingBuffer;
+  spawnCount = 0;
+
+  co_await cw::Wait(0.1f);
+
+  // Place the items, group by group. Items are visited group by group and, within a group, in list
+  // order; a group number no item uses still takes its random step.
+  const auto& items = level->trackItems;
+  std::vector<size_t> byGroup(items.size());
+  for (size_t i = 0; i < byGroup.size(); ++i) byGroup[i] = i;
+  std::stable_sort(byGroup.begin(), byGroup.end(),
+                   [&items](size_t a, size_t b) { return items[a].order < items[b].order; });
+  size_t next = 0;
+  while (spawnCount < static_cast<int32_t>(items.size())) {
+    currentTrackPos += cw::Random::Range(level->spacingMin, level->spacingMax);
+    xPos = 0.0f;
+    for (; next < byGroup.size() && items[byGroup[next]].order == currentIndex; ++next) {
+      const LevelDefiner::TrackItem& item = items[byGroup[next]];
+      const auto kind = static_cast<size_t>(item.prefabType);
+      const bool placeable = item.prefabType != PrefabType::Empty && kind < trackItemPrefabs.size() &&
+                             trackItemPrefabs[kind] != nullptr;
+      if (currentTrackPos < trackLength && placeable && pathHolder) {
+        const float d = currentTrackPos + item.distanceOffset;
+        cw::SceneObject* copy =
+            trackItemPrefabs[kind]->Instantiate(pathHolder->PointAtDistance(d, cw::EndOfPath::Loop), cw::kIdentity,
+                                                LevelRoot());
+        obstacleInstance = copy;
+        PlaceItem(copy, d, item.posType, level->xLimit);
+        ++itemsPlaced;
+        if (LevelDefiner::IsGap(item.prefabType)) {
+          cw::Ref<PathCutter> cutter = copy->GetComponent<PathCutter>();
+          if (cutter) {
+            const cw::SequenceHandle cut = cutter->StartSequence(cutter->Cut());
+            co_await cut;
+            // The cut removes the whole item when it found no track under it: nothing to align then.
+            if (cutter && !cutter->Owner()->IsDestroying() && cutter->trackCrossSection && pathHolder) {
+              cw::SceneObject* section = cutter->trackCrossSection.Get();
+              const cw::Vec3 before = section->transform.LocalPosition();
+              const float dPrime = before.z + d;
+              PlaceOnPath(section, *pathHolder, dPrime);
+              const cw::Vec3 after = section->transform.LocalPosition();
+              section->transform.SetLocalPosition(cw::Vec3(after.x, before.y, after.z));
+            }
+          }
+        }
+        obstacleInstance = nullptr;
+      }
+      ++spawnCount;
+    }
+    ++currentIndex;
+  }
+
+  ColorSky();
+  if (level->endPlatform && pathHolder) PlaceEndPlatform(*level);
+  else if (GameManager::instance) GameManager::instance->endPlatform = nullptr;  // the previous level's platform is gone with its level
+
+  co_await cw::Wait(0.5f);
+
+  if (UIManager::instance && UIManager::instance->uIMainMenuCanvas) {
+    UIMainMenuCanvas* menu = UIManager::instance->uIMainMenuCanvas.Get();
+    menu->ShowLevelsProgressBar();
+    if (menu->loadingScreen) menu->loadingScreen->SetActive(false);
+  }
+  building = false;
+  cw::Trace::Write("level_ready", {{"name", level->LevelName()}, {"level", CurrentLevel()}, {"items", itemsPlaced}});
+}

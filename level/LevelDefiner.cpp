@@ -1,0 +1,164 @@
+#include "level/LevelDefiner.h"
+
+#include <set>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/path/PathHolder.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "level/RoadMeshCreator.h"
+
+CW_REGISTER_ASSET(LevelDefiner)
+
+namespace {
+const std::set<std::string> kLevelKeys = {"kind",   "trackPrefab",        "endPlatform", "xLimit",
+                                          "spacingMin", "spacingMax", "startSpacingBuffer",
+                                          "coinAmount", "trackItems"};
+const std::set<std::string> kItemKeys = {"order", "prefabType", "posType", "distanceOffset", "initVariable"};
+
+// Reads one field with the engine's field rules; false when it was present and wrong.
+template <class T>
+bool ReadField(const nlohmann::json& j, const char* key, T& out, cw::LoadContext& ctx) {
+  auto it = j.find(key);
+  if (it == j.end()) return true;
+  ctx.field = key;
+  T value = out;
+  cw::FieldTraits<T>::Load(value, *it, ctx);
+  const std::string path = ctx.FieldPath();
+  ctx.field.clear();
+  // Messages are kept once each, so a fault seen in an earlier load of the same file counts as well.
+  for (const auto& e : cw::ContentErrors::All()) {
+    if (e.file == ctx.file && e.field == path) return false;
+  }
+  out = value;
+  return true;
+}
+
+bool ReportUnknownKeys(const nlohmann::json& j, const std::set<std::string>& known, const std::string& where,
+                       const std::string& file) {
+  bool ok = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (known.count(it.key())) continue;
+    cw::ContentErrors::Report(file, where.empty() ? it.key() : where + "." + it.key(), "unknown field");
+    ok = false;
+  }
+  return ok;
+}
+}  // namespace
+
+std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, cw::AssetContext& actx) {
+  cw::LoadContext ctx;
+  ctx.file = actx.file;
+  const std::string& file = actx.file;
+  if (!j.is_object()) {
+    cw::ContentErrors::Report(file, "", "a level definition is an object");
+    return nullptr;
+  }
+  auto level = std::make_shared<LevelDefiner>();
+  bool ok = true;
+  // Unknown fields are reported (most likely a misspelt name) but do not stop the level.
+  ReportUnknownKeys(j, kLevelKeys, "", file);
+
+  if (!j.contains("trackPrefab") || j["trackPrefab"].is_null()) {
+    cw::ContentErrors::Report(file, "trackPrefab", "missing: a level needs a track template");
+    ok = false;
+  } else if (ReadField(j, "trackPrefab", level->trackPrefab, ctx) && level->trackPrefab) {
+    const cw::SceneObject* root = level->trackPrefab->Root();
+    const std::string name = level->trackPrefab->assetPath;
+    if (!root || !root->GetComponent<cw::PathHolder>()) {
+      cw::ContentErrors::Report(file, "trackPrefab", "the template \"" + name + "\" has no PathHolder on its root");
+      ok = false;
+    } else if (!root->GetComponent<RoadMeshCreator>()) {
+      cw::ContentErrors::Report(file, "trackPrefab",
+                                "the template \"" + name + "\" has no RoadMeshCreator on its root");
+      ok = false;
+    }
+  } else {
+    ok = false;
+  }
+  // A missing end platform template is reported; the level is still playable up to the end of its path.
+  ReadField(j, "endPlatform", level->endPlatform, ctx);
+  ok &= ReadField(j, "xLimit", level->xLimit, ctx);
+  ok &= ReadField(j, "spacingMin", level->spacingMin, ctx);
+  ok &= ReadField(j, "spacingMax", level->spacingMax, ctx);
+  ok &= ReadField(j, "startSpacingBuffer", level->startSpacingBuffer, ctx);
+  ok &= ReadField(j, "coinAmount", level->coinAmount, ctx);
+  if (level->spacingMin > level->spacingMax) {
+    cw::ContentErrors::Report(file, "spacingMin",
+                              "is greater than spacingMax (" + std::to_string(level->spacingMin) + " > " +
+                                  std::to_string(level->spacingMax) + ")");
+  }
+
+  if (j.contains("trackItems")) {
+    const nlohmann::json& items = j["trackItems"];
+    if (!items.is_array()) {
+      cw::ContentErrors::Report(file, "trackItems", std::string("expected a list, got ") + cw::JsonTypeName(items));
+      ok = false;
+    } else {
+      level->trackItems.reserve(items.size());
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string where = "trackItems[" + std::to_string(i) + "]";
+        const nlohmann::json& entry = items[i];
+        if (!entry.is_object()) {
+          cw::ContentErrors::Report(file, where, std::string("expected an object, got ") + cw::JsonTypeName(entry));
+          ok = false;
+          continue;
+        }
+        ReportUnknownKeys(entry, kItemKeys, where, file);
+        TrackItem item;
+        ctx.where = where;
+        ok &= ReadField(entry, "order", item.order, ctx);
+        ok &= ReadField(entry, "prefabType", item.prefabType, ctx);
+        ok &= ReadField(entry, "posType", item.posType, ctx);
+        ok &= ReadField(entry, "distanceOffset", item.distanceOffset, ctx);
+        ok &= ReadField(entry, "initVariable", item.initVariable, ctx);
+        ctx.where.clear();
+        if (!entry.contains("prefabType")) {
+          cw::ContentErrors::Report(file, where + ".prefabType", "missing: every item names its kind");
+          ok = false;
+        }
+        if (item.order < 0) {
+          // The build places groups 0, 1, 2, ... until every item is handled: this one never would be.
+          cw::ContentErrors::Report(file, where + ".order",
+                                    "group number " + std::to_string(item.order) + " is negative");
+          ok = false;
+        } else if (item.order > kMaxOrder) {
+          cw::ContentErrors::Report(file, where + ".order",
+                                    "group number " + std::to_string(item.order) + " is above " +
+                                        std::to_string(kMaxOrder));
+          ok = false;
+        }
+        level->trackItems.push_back(item);
+      }
+    }
+  }
+  if (!ok) return nullptr;
+  return level;
+}
+
+std::shared_ptr<LevelDefiner> LevelDefiner::FromJson(const nlohmann::json& j, const std::string& file) {
+  cw::AssetContext ctx{file, file};
+  auto level = LoadAsset(j, ctx);
+  if (level) level->assetPath = file;
+  return level;
+}
+
+std::shared_ptr<LevelDefiner> LevelDefiner::Find(const std::string& levelName) {
+  return cw::Assets::Load<LevelDefiner>("Levels/" + levelName);
+}
+
+std::string LevelDefiner::LevelName() const {
+  static const std::string prefix = "Levels/";
+  if (assetPath.compare(0, prefix.size(), prefix) == 0) return assetPath.substr(prefix.size());
+  return assetPath;
+}
+
+bool LevelDefiner::IsGap(PrefabType type) {
+  return type == PrefabType::GapPlank || type == PrefabType::GapSlideLever || type == PrefabType::GapButtons;
+}
+
+const char* LevelDefiner::PrefabTypeName(PrefabType type) {
+  const auto& names = cw::EnumNames<PrefabType>::names;
+  const auto i = static_cast<size_t>(type);
+  return i < names.size() ? names[i] : "?";
+}

@@ -1,0 +1,110 @@
+// A level definition (asset kind "level", JSON under content/Levels/): the track template, the end
+// platform template, the spacing rules and the items to place along the path. Read-only at run time.
+//
+// Content form:
+//   {"kind": "level", "trackPrefab": "Tracks/SCurves", "endPlatform": "End/EndPlatform" | null,
+//    "xLimit": 3, "spacingMin": 18, "spacingMax": 24, "startSpacingBuffer": 15, "coinAmount": 0,
+//    "trackItems": [{"order": 0, "prefabType": "CubesWall_4x3", "posType": "Center",
+//                    "distanceOffset": 0, "initVariable": 0}, ...]}
+// Enumeration fields take the value's name or its number. A definition with a missing track template
+// (or one without a PathHolder and RoadMeshCreator on its root), an enumeration value out of range or a
+// negative group number is reported and loads as none: it could not be built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Assets.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+class Template;
+}  // namespace cw
+
+class LevelDefiner : public cw::Asset {
+  CW_ASSET(LevelDefiner, "level")
+
+ public:
+  // Track item kinds; the value indexes LevelCreator::trackItemPrefabs.
+  enum class PrefabType : int32_t {
+    ShieldPickup = 0,
+    PlanksVertical1 = 1,
+    PlanksHorizontal1 = 2,
+    CubesWall_4x3 = 3,
+    CubesWall_6x3x3 = 4,
+    ColumnsWall_7x2 = 5,
+    SpheresWall_3x3x3 = 6,
+    GapPlank = 7,
+    GapSlideLever = 8,
+    CubesPyramid_Base5x5 = 9,
+    ColumnsWithBalls_5x3 = 10,
+    SpheresWall_6x2x5 = 11,
+    CubesWall_5x3 = 12,
+    CubesWall_4x3x2 = 13,
+    CubesWall_5x3x2 = 14,
+    CubesWall_6x3 = 15,
+    CubesWall_6x3x2 = 16,
+    ColumnsWall_7x2x3 = 17,
+    MixedWall1 = 18,
+    CapsulesWall = 19,
+    Checkpoint = 20,
+    GapButtons = 21,
+    Empty = 22,
+  };
+  static constexpr int32_t kPrefabTypeCount = 23;
+
+  // Sideways placement rules.
+  enum class PositionType : int32_t {
+    Left = 0,
+    Right = 1,
+    Center = 2,
+    RandomLR = 3,
+    RandomLRC = 4,
+    RandomFree = 5,
+    OppositePrevious = 6,
+  };
+
+  struct TrackItem {
+    int32_t order = 0;  // the item's group, 0 or more
+    PrefabType prefabType = PrefabType::Empty;
+    PositionType posType = PositionType::Center;
+    float distanceOffset = 0.0f;
+    float initVariable = 0.0f;  // carried, never read
+  };
+
+  std::shared_ptr<cw::Template> trackPrefab;
+  std::shared_ptr<cw::Template> endPlatform;  // may be none
+  float xLimit = 0.0f;
+  float spacingMin = 0.0f;
+  float spacingMax = 0.0f;
+  float startSpacingBuffer = 0.0f;
+  int32_t coinAmount = 0;  // carried, never read
+  std::vector<TrackItem> trackItems;
+
+  // The largest group number accepted; every number below it costs one random step when built.
+  static constexpr int32_t kMaxOrder = 100000;
+
+  static std::shared_ptr<LevelDefiner> LoadAsset(const nlohmann::json& j, cw::AssetContext& ctx);
+  // The same from JSON given in code (tests, tools); problems are reported against `file`.
+  static std::shared_ptr<LevelDefiner> FromJson(const nlohmann::json& j, const std::string& file = "<code>");
+  // The definition of a level name: "Levels/" + name, or none.
+  static std::shared_ptr<LevelDefiner> Find(const std::string& levelName);
+
+  // The level name, taken from the asset path ("Levels/Level01" gives "Level01").
+  std::string LevelName() const;
+  // True for the kinds that cut a gap into the track after they are placed.
+  static bool IsGap(PrefabType type);
+  static const char* PrefabTypeName(PrefabType type);
+};
+
+CW_ENUM(LevelDefiner::PrefabType, "ShieldPickup", "PlanksVertical1", "PlanksHorizontal1", "CubesWall_4x3",
+        "CubesWall_6x3x3", "ColumnsWall_7x2", "SpheresWall_3x3x3", "GapPlank", "GapSlideLever",
+        "CubesPyramid_Base5x5", "ColumnsWithBalls_5x3", "SpheresWall_6x2x5", "CubesWall_5x3", "CubesWall_4x3x2",
+        "CubesWall_5x3x2", "CubesWall_6x3", "CubesWall_6x3x2", "ColumnsWall_7x2x3", "MixedWall1",
+        "CapsulesWall", "Checkpoint", "GapButtons", "Empty")
+CW_ENUM(LevelDefiner::PositionType, "Left", "Right", "Center", "RandomLR", "RandomLRC", "RandomFree",
+        "OppositePrevious")

@@ -1,0 +1,117 @@
+#include "level/RoadMeshCreator.h"
+
+#include <string>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/mesh/MeshHolder.h"
+#include "engine/path/PathHolder.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+#include "game/GameManager.h"
+#include "level/TrackMeshArrays.h"
+
+CW_REGISTER_COMPONENT(RoadMeshCreator)
+
+void RoadMeshCreator::Reflect(cw::TypeBuilder<RoadMeshCreator>& t) {
+  t.Field("roadWidth", &RoadMeshCreator::roadWidth)
+      .Field("thickness", &RoadMeshCreator::thickness)
+      .Field("flattenSurface", &RoadMeshCreator::flattenSurface)
+      .Field("layer", &RoadMeshCreator::layer)
+      .Field("roadMaterial", &RoadMeshCreator::roadMaterial)
+      .Field("sideMaterial", &RoadMeshCreator::sideMaterial)
+      .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial)
+      .Field("textureTilingFactor", &RoadMeshCreator::textureTilingFactor)
+      .Method("CreateTrack", &RoadMeshCreator::CreateTrack);
+}
+
+void RoadMeshCreator::CreateTrack() {
+  pathHolder = Owner()->GetComponent<cw::PathHolder>();
+  if (!pathHolder) return;
+  textureTiling = pathHolder->Length() * textureTilingFactor;
+  AssignMeshComponents();
+  AssignMaterials();
+  CreateRoadMesh();
+}
+
+namespace {
+// Puts a mesh object at the world origin under `parent` and makes sure it can show a mesh.
+void PrepareMeshObject(cw::SceneObject* object, cw::SceneObject* parent, cw::Ref<cw::MeshHolder>& filter,
+                       cw::Ref<cw::MeshRenderer>& renderer, std::shared_ptr<cw::Mesh>& mesh) {
+  object->transform.SetRotation(cw::kIdentity);
+  object->transform.SetPosition(cw::Vec3(0.0f));
+  object->transform.SetLocalScale(cw::Vec3(1.0f));
+  object->transform.SetParent(parent, true);
+  auto* holder = object->GetComponent<cw::MeshHolder>();
+  if (!holder) holder = object->AddComponent<cw::MeshHolder>();
+  auto* draw = object->GetComponent<cw::MeshRenderer>();
+  if (!draw) draw = object->AddComponent<cw::MeshRenderer>();
+  renderer = draw;
+  filter = holder;
+  if (!mesh) mesh = std::make_shared<cw::Mesh>();
+  holder->sharedMesh = mesh;
+}
+
+void FillMesh(cw::Mesh& mesh, const TrackMeshArrays& arrays, const std::vector<uint32_t>& triangles) {
+  mesh.Clear();
+  mesh.SetVertices(arrays.vertices);
+  mesh.SetUVs(arrays.uv);
+  mesh.SetNormals(arrays.normals);
+  mesh.SetTriangles(triangles, 0);
+  mesh.RecalculateBounds();
+}
+
+// Tag, static flag and layer shared by the three mesh objects.
+void MarkGround(cw::SceneObject* object, int layer) {
+  object->tag = "Ground";
+  object->isStatic = true;
+  object->layer = layer;
+}
+}  // namespace
+
+void RoadMeshCreator::AssignMeshComponents() {
+  if (!meshHolder) meshHolder = cw::SceneObject::Create("TrackMesh");
+  if (!meshSideHolder) meshSideHolder = cw::SceneObject::Create("TrackMeshSide");
+  if (!meshUnderHolder) meshUnderHolder = cw::SceneObject::Create("TrackMeshUnder");
+  PrepareMeshObject(meshHolder.Get(), Owner(), meshFilter, meshRenderer, mesh);
+  PrepareMeshObject(meshSideHolder.Get(), Owner(), meshSideFilter, meshSideRenderer, meshSide);
+  PrepareMeshObject(meshUnderHolder.Get(), Owner(), meshUnderFilter, meshUnderRenderer, meshUnder);
+}
+
+void RoadMeshCreator::AssignMaterials() {
+  if (!roadMaterial || !sideMaterial || !undersideMaterial) return;
+  // The scale is set on the shared material itself: every track using it shows the last tiling.
+  meshRenderer->SetSharedMaterial(roadMaterial);
+  roadMaterial->SetTextureScale(cw::Vec2(1.0f, textureTiling));
+  meshSideRenderer->SetSharedMaterial(sideMaterial);
+  meshUnderRenderer->SetSharedMaterial(undersideMaterial);
+}
+
+void RoadMeshCreator::CreateRoadMesh() {
+  const TrackMeshArrays arrays = TrackMeshArrays::Build(*pathHolder, roadWidth, thickness, flattenSurface);
+  FillMesh(*mesh, arrays, arrays.top);
+  FillMesh(*meshSide, arrays, arrays.sides);
+  FillMesh(*meshUnder, arrays, arrays.underside);
+
+  int groundLayer = layer;
+  if (groundLayer < 0 || groundLayer > 31) {
+    cw::ContentErrors::Report("RoadMeshCreator on \"" + Owner()->name + "\"", "layer",
+                              "layer " + std::to_string(layer) + " is outside 0..31; the track uses layer 0");
+    groundLayer = 0;
+  }
+
+  cw::SceneObject* topObject = meshHolder.Get();
+  auto* topCollider = topObject->AddComponent<cw::MeshCollider>();
+  MarkGround(topObject, groundLayer);
+  if (GameManager::instance && GameManager::instance->groundMaterial) {
+    topCollider->material = GameManager::instance->groundMaterial;
+  }
+
+  cw::SceneObject* sideObject = meshSideHolder.Get();
+  sideObject->AddComponent<cw::MeshCollider>();
+  MarkGround(sideObject, groundLayer);
+
+  MarkGround(meshUnderHolder.Get(), groundLayer);
+}

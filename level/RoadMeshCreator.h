@@ -1,0 +1,64 @@
+// Builds the track meshes along the path of the PathHolder on the same object: the top surface, the two
+// side walls and the underside, each on its own child object ("TrackMesh", "TrackMeshSide",
+// "TrackMeshUnder") at the world origin, with its renderer and material; the top and the sides get mesh
+// colliders. All three are tagged "Ground", static and on `layer`. The geometry itself is made by
+// TrackMeshArrays.
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Reflect.h"
+
+namespace cw {
+class Material;
+class Mesh;
+class MeshHolder;
+class MeshRenderer;
+class PathHolder;
+}  // namespace cw
+
+class RoadMeshCreator : public cw::Component {
+  CW_COMPONENT(RoadMeshCreator)
+
+ public:
+  float roadWidth = 0.4f;  // half the width; its absolute value is used
+  float thickness = 0.15f;
+  bool flattenSurface = false;
+  int32_t layer = 0;
+  std::shared_ptr<cw::Material> roadMaterial;
+  std::shared_ptr<cw::Material> sideMaterial;
+  std::shared_ptr<cw::Material> undersideMaterial;
+  float textureTilingFactor = 0.1f;  // top texture repeats per unit of path length
+
+  // Builds (or rebuilds) the three meshes from the path holder on this object.
+  void CreateTrack();
+
+  cw::SceneObject* TopObject() const { return meshHolder.Get(); }
+  cw::SceneObject* SideObject() const { return meshSideHolder.Get(); }
+  cw::SceneObject* UndersideObject() const { return meshUnderHolder.Get(); }
+  float TextureTiling() const { return textureTiling; }
+
+  static void Reflect(cw::TypeBuilder<RoadMeshCreator>& t);
+
+ private:
+  void AssignMeshComponents();
+  void AssignMaterials();
+  void CreateRoadMesh();
+
+  float textureTiling = 0.0f;
+  cw::Ref<cw::SceneObject> meshHolder;
+  cw::Ref<cw::SceneObject> meshUnderHolder;
+  cw::Ref<cw::SceneObject> meshSideHolder;
+  cw::Ref<cw::MeshHolder> meshFilter;
+  cw::Ref<cw::MeshRenderer> meshRenderer;
+  std::shared_ptr<cw::Mesh> mesh;
+  cw::Ref<cw::MeshHolder> meshUnderFilter;
+  cw::Ref<cw::MeshRenderer> meshUnderRenderer;
+  std::shared_ptr<cw::Mesh> meshUnder;
+  cw::Ref<cw::MeshHolder> meshSideFilter;
+  cw::Ref<cw::MeshRenderer> meshSideRenderer;
+  std::shared_ptr<cw::Mesh> meshSide;
+  cw::Ref<cw::PathHolder> pathHolder;
+};
