@@ -38,6 +38,8 @@ void CameraManager::OnCreate() {
   ogRot = transform().LocalRotation();
 }
 
+cw::Camera* CameraManager::TheCam() const { return theCam.Get(); }
+
 float CameraManager::FollowTargetX(float handX, float handZ) {
   const float limit = 6.5f - 0.1f * handZ;
   // A hand far forward could make the limit negative; the lean then stays at the centre.

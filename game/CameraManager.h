@@ -40,7 +40,7 @@ class CameraManager : public cw::Component {
   // as the hand reaches forward.
   static float FollowTargetX(float handX, float handZ);
 
-  cw::Camera* TheCam() const { return theCam.Get(); }
+  cw::Camera* TheCam() const;
   bool SpecialCamScene() const { return specialCamScene; }
   cw::Vec3 OgPos() const { return ogPos; }
   cw::Quat OgRot() const { return ogRot; }
