@@ -1,0 +1,15 @@
+// What a gap switch pays when it acts: 5 points and a floating "5" over the switch.
+#pragma once
+
+namespace cw {
+class SceneObject;
+}
+
+namespace SwitchReward {
+
+inline constexpr int kPoints = 5;
+
+// Adds the points to the game controller's score and shows the floating text at (x, 4, z) of the switch.
+void Pay(const cw::SceneObject& switchObject);
+
+}  // namespace SwitchReward
