@@ -7,6 +7,11 @@ namespace cw {
 namespace {
 std::vector<ContentErrors::Entry> entries;
 bool quiet = false;
+
+std::vector<std::pair<std::string, std::function<void()>>>& Checks() {
+  static std::vector<std::pair<std::string, std::function<void()>>> checks;  // filled by static registrars
+  return checks;
+}
 }  // namespace
 
 void ContentErrors::Report(const std::string& file, const std::string& field, const std::string& message) {
@@ -23,5 +28,19 @@ const std::vector<ContentErrors::Entry>& ContentErrors::All() { return entries; 
 size_t ContentErrors::Count() { return entries.size(); }
 void ContentErrors::Clear() { entries.clear(); }
 void ContentErrors::SetQuiet(bool q) { quiet = q; }
+
+void ContentErrors::AddCheck(const std::string& name, std::function<void()> check) {
+  Checks().emplace_back(name, std::move(check));
+}
+
+void ContentErrors::RunChecks() {
+  for (auto& [name, check] : Checks()) check();
+}
+
+std::vector<std::string> ContentErrors::CheckNames() {
+  std::vector<std::string> names;
+  for (auto& c : Checks()) names.push_back(c.first);
+  return names;
+}
 
 }  // namespace cw

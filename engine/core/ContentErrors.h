@@ -2,6 +2,7 @@
 // Messages go to stderr once each and are kept for --check-content.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ class ContentErrors {
   static size_t Count();
   static void Clear();
   static void SetQuiet(bool quiet);  // tests and --check-content collect without printing
+
+  // Checks that look across assets (a level naming a kind its builder has no template for, say).
+  // Subsystems register them at start-up; --check-content runs them all after loading every asset.
+  static void AddCheck(const std::string& name, std::function<void()> check);
+  static void RunChecks();
+  static std::vector<std::string> CheckNames();
 };
+
+// Registers a whole-content check from a source file: CW_CONTENT_CHECK(LevelsNameTheirItems, fn).
+struct ContentCheckRegistrar {
+  ContentCheckRegistrar(const char* name, std::function<void()> check) { ContentErrors::AddCheck(name, std::move(check)); }
+};
+#define CW_CONTENT_CHECK(Name, Fn) static ::cw::ContentCheckRegistrar cwContentCheck_##Name(#Name, Fn)
 
 }  // namespace cw

@@ -1,0 +1,142 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cw {
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+
+template <class Int>
+bool ParseInt(const std::string& text, Int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return R"(usage: clearway [options]
+
+Plays Clearway in a window (540x960 portrait unless told otherwise).
+
+Display:
+  --window WxH          window size in points (default 540x960)
+  --offscreen           render without a visible window
+  --headless            no window and no rendering at all (tests, tools)
+  --screenshot FILE[@S] write a PNG of the frame at S seconds (default 0) and exit
+  --stats               draw the frame-time overlay
+
+Run:
+  --content DIR         the content folder (default: ./content)
+  --scene PATH          the start-up scene (default Scenes/Main)
+  --data-dir DIR        where the save store and analytics log live
+                        (default: $XDG_DATA_HOME/clearway or ~/.local/share/clearway)
+  --seed N              seed the shared random generator (reproducible runs with --fixed-dt)
+  --fixed-dt S          advance the clock exactly S seconds per frame
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of run time
+  --input FILE          play scripted touches from a JSON file
+  --trace FILE          write game events as JSON lines
+  --dump-scene FILE[@S] write the scene tree as JSON at S seconds of game time (default: at exit)
+
+Tools:
+  --check-content [DIR] load every content file, list every problem, exit 1 if there are any
+  --help                this text
+)";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  AppOptions& o = r.options;
+  auto fail = [&](const std::string& message) {
+    if (r.error.empty()) r.error = message;
+  };
+  for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+    const std::string& a = args[i];
+    std::string displayError;
+    if (o.display.Consume(args, i, &displayError)) {
+      if (!displayError.empty()) fail(displayError);
+      continue;
+    }
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        fail(a + " needs a value");
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--content") {
+      if (value(v)) o.contentDir = v;
+    } else if (a == "--scene") {
+      if (value(v)) o.scene = v;
+    } else if (a == "--data-dir") {
+      if (value(v)) {
+        if (v.empty()) fail("--data-dir needs a folder");
+        o.dataDir = v;
+      }
+    } else if (a == "--seed") {
+      uint64_t s = 0;
+      if (value(v)) {
+        if (ParseInt(v, s)) o.seed = s;
+        else fail("--seed needs a whole number 0 or more, not \"" + v + "\"");
+      }
+    } else if (a == "--fixed-dt") {
+      double d = 0;
+      if (value(v)) {
+        if (ParseDouble(v, d) && d > 0 && d <= 1) o.fixedDt = static_cast<float>(d);
+        else fail("--fixed-dt needs seconds above 0 and at most 1, not \"" + v + "\"");
+      }
+    } else if (a == "--frames") {
+      int64_t n = 0;
+      if (value(v)) {
+        if (ParseInt(v, n) && n >= 0) o.frames = n;
+        else fail("--frames needs a whole number 0 or more, not \"" + v + "\"");
+      }
+    } else if (a == "--seconds") {
+      double d = 0;
+      if (value(v)) {
+        if (ParseDouble(v, d) && d >= 0) o.seconds = d;
+        else fail("--seconds needs a number of seconds 0 or more, not \"" + v + "\"");
+      }
+    } else if (a == "--trace") {
+      if (value(v)) o.tracePath = v;
+    } else if (a == "--input") {
+      if (value(v)) o.inputScript = v;
+    } else if (a == "--dump-scene") {
+      if (value(v)) {
+        size_t at = v.rfind('@');
+        o.dumpScenePath = v.substr(0, at);
+        if (at != std::string::npos) {
+          double d = 0;
+          if (ParseDouble(v.substr(at + 1), d) && d >= 0) o.dumpSceneAt = d;
+          else fail("--dump-scene FILE@SECONDS needs seconds 0 or more after @, not \"" + v.substr(at + 1) + "\"");
+        }
+        if (o.dumpScenePath.empty()) fail("--dump-scene needs a file name");
+      }
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.contentDir = args[++i];
+    } else {
+      fail("unknown option \"" + a + "\" (see --help)");
+    }
+  }
+  if (r.error.empty()) {
+    std::string displayProblem = o.display.Validate();
+    if (!displayProblem.empty()) fail(displayProblem);
+  }
+  return r;
+}
+
+}  // namespace cw

@@ -1,0 +1,173 @@
+#include "app/GameApp.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/InputScript.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/SaveStore.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/render/AppDisplay.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+
+#ifndef CW_SOURCE_DIR
+#define CW_SOURCE_DIR "."
+#endif
+
+namespace cw {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) { stopRequested = 1; }
+
+bool WriteSceneDump(const std::string& path, World& world) {
+  std::ofstream out(path);
+  if (!out) {
+    std::cerr << "clearway: --dump-scene: cannot write \"" << path << "\"\n";
+    return false;
+  }
+  out << DumpScene(world.GetScene()).dump(1) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::string ResolveContentDir(const std::string& requested) {
+  if (!requested.empty()) return requested;
+  std::error_code ec;
+  if (std::filesystem::is_directory("content/Scenes", ec)) return "content";
+  return std::string(CW_SOURCE_DIR) + "/content";
+}
+
+int RunGame(const AppOptions& o) {
+  std::string contentDir = ResolveContentDir(o.contentDir);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(contentDir, ec)) {
+    std::cerr << "clearway: the content folder \"" << contentDir << "\" does not exist (see --content)\n";
+    return 1;
+  }
+  Assets::SetRoot(contentDir);
+
+  if (o.seed) {
+    Random::Seed(*o.seed);
+  } else {
+    Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+  if (!o.tracePath.empty() && !Trace::Open(o.tracePath)) return 1;
+
+  std::filesystem::path dataDir = DataDir::Resolve(o.dataDir);
+  SaveStore::Open(dataDir);
+  Analytics::Open(dataDir);
+
+  int exitCode = 0;
+  {
+    World world;  // declared before the display, which must go first
+    world.AddSystem(std::make_unique<Input>());
+    world.AddSystem(std::make_unique<UiSystem>());
+    std::unique_ptr<AppDisplay> display;
+    {
+      std::string error;
+      display = AppDisplay::Open(o.display, world, &error);
+      if (!display) {
+        std::cerr << "clearway: " << error << "\n(use --headless to run without a display)\n";
+        exitCode = 1;
+      }
+    }
+
+    InputScript script;
+    if (exitCode == 0 && !o.inputScript.empty()) {
+      std::string error;
+      if (!script.Load(o.inputScript, &error)) {
+        std::cerr << "clearway: --input " << error << "\n";
+        exitCode = 1;
+      }
+    }
+
+    std::shared_ptr<SceneAsset> scene;
+    if (exitCode == 0) {
+      scene = Assets::Load<SceneAsset>(o.scene);
+      if (!scene) {
+        std::cerr << "clearway: the scene \"" << o.scene << "\" could not be loaded from " << contentDir << "\n";
+        exitCode = 1;
+      }
+    }
+
+    if (exitCode == 0) {
+      scene->Instantiate();
+      Trace::Write("run_started", {{"scene", o.scene}, {"seed", o.seed ? static_cast<int64_t>(*o.seed) : -1}});
+      std::signal(SIGINT, OnStopSignal);
+      std::signal(SIGTERM, OnStopSignal);
+
+      bool dumped = false;
+      using Clock = std::chrono::steady_clock;
+      auto last = Clock::now();
+      auto nextFrame = last;
+      while (!stopRequested) {
+        if (display && !display->PumpEvents()) break;
+        script.Feed(Time::unscaledTime());
+        float dt;
+        if (o.fixedDt) {
+          dt = *o.fixedDt;
+        } else {
+          auto now = Clock::now();
+          dt = std::chrono::duration<float>(now - last).count();
+          last = now;
+          if (Time::frameCount() == 0 || dt <= 0.0f) dt = 1.0f / 60.0f;
+        }
+        world.Frame(dt);
+        if (display) display->Present();
+
+        if (!dumped && !o.dumpScenePath.empty() && o.dumpSceneAt && Time::time() + 1e-9 >= *o.dumpSceneAt) {
+          if (!WriteSceneDump(o.dumpScenePath, world)) exitCode = 1;
+          dumped = true;
+        }
+        if (display && display->Finished()) {
+          if (!display->ScreenshotError().empty()) {
+            std::cerr << "clearway: " << display->ScreenshotError() << "\n";
+            exitCode = 1;
+          }
+          break;
+        }
+        if (o.frames && Time::frameCount() >= *o.frames) break;
+        if (o.seconds && Time::unscaledTime() + 1e-9 >= *o.seconds) break;
+
+        // Real-time runs keep to the game's frame rate when vertical sync does not pace them.
+        bool windowed = display && !display->Headless();
+        if (!o.fixedDt || windowed) {
+          int fps = Time::TargetFrameRate();
+          if (fps > 0 && !(windowed && Time::VSync())) {
+            nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            auto now = Clock::now();
+            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+            else nextFrame = now;  // running late: do not try to catch up
+          }
+        }
+      }
+      if (!dumped && !o.dumpScenePath.empty()) {
+        if (!WriteSceneDump(o.dumpScenePath, world)) exitCode = 1;
+      }
+      Trace::Write("run_ended", {{"frames", Time::frameCount()}});
+    }
+  }
+  Analytics::Close();
+  SaveStore::Close();
+  Trace::Close();
+  return exitCode;
+}
+
+}  // namespace cw

@@ -1,0 +1,26 @@
+// clearway: the game and its tools. See --help, and the README for the whole command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ContentCheck.h"
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  cw::ParseResult parsed = cw::ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "clearway: " << parsed.error << "\n";
+    return 2;
+  }
+  const cw::AppOptions& o = parsed.options;
+  if (o.help) {
+    std::cout << cw::UsageText();
+    return 0;
+  }
+  if (o.checkContent) {
+    return cw::CheckContent(cw::ResolveContentDir(o.contentDir), std::cout) == 0 ? 0 : 1;
+  }
+  return cw::RunGame(o);
+}

@@ -1,0 +1,65 @@
+// The command line: every option read as documented, and every bad argument named in the message.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using namespace cw;
+
+TEST(CommandLine, ReadsEveryOption) {
+  auto r = ParseCommandLine({"--headless", "--content", "c", "--data-dir", "d", "--seed", "42", "--fixed-dt",
+                             "0.02", "--frames", "100", "--seconds", "3.5", "--trace", "t.jsonl", "--dump-scene",
+                             "s.json@2.5", "--input", "i.json", "--scene", "Scenes/Test"});
+  ASSERT_EQ(r.error, "");
+  const AppOptions& o = r.options;
+  EXPECT_TRUE(o.display.headless);
+  EXPECT_EQ(o.contentDir, "c");
+  EXPECT_EQ(o.dataDir.value(), "d");
+  EXPECT_EQ(o.seed.value(), 42u);
+  EXPECT_FLOAT_EQ(o.fixedDt.value(), 0.02f);
+  EXPECT_EQ(o.frames.value(), 100);
+  EXPECT_DOUBLE_EQ(o.seconds.value(), 3.5);
+  EXPECT_EQ(o.tracePath, "t.jsonl");
+  EXPECT_EQ(o.dumpScenePath, "s.json");
+  EXPECT_DOUBLE_EQ(o.dumpSceneAt.value(), 2.5);
+  EXPECT_EQ(o.inputScript, "i.json");
+  EXPECT_EQ(o.scene, "Scenes/Test");
+  EXPECT_FALSE(o.checkContent);
+
+  auto w = ParseCommandLine({"--window", "720x1280", "--offscreen", "--dump-scene", "end.json"});
+  ASSERT_EQ(w.error, "");
+  EXPECT_EQ(w.options.display.width, 720);
+  EXPECT_EQ(w.options.display.height, 1280);
+  EXPECT_TRUE(w.options.display.offscreen);
+  EXPECT_FALSE(w.options.dumpSceneAt.has_value());
+
+  auto c = ParseCommandLine({"--check-content", "somewhere"});
+  EXPECT_TRUE(c.options.checkContent);
+  EXPECT_EQ(c.options.contentDir, "somewhere");
+  EXPECT_TRUE(ParseCommandLine({"--check-content", "--headless"}).options.contentDir.empty());
+}
+
+TEST(CommandLine, BadArgumentsAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--seed"}, "--seed"},
+      {{"--seed", "-3"}, "-3"},
+      {{"--seed", "abc"}, "abc"},
+      {{"--fixed-dt", "0"}, "--fixed-dt"},
+      {{"--fixed-dt", "nan"}, "--fixed-dt"},
+      {{"--frames", "1.5"}, "1.5"},
+      {{"--seconds", "-1"}, "--seconds"},
+      {{"--dump-scene", "x.json@soon"}, "soon"},
+      {{"--dump-scene", "@3"}, "file"},
+      {{"--window", "big"}, "big"},
+      {{"--headless", "--screenshot", "a.png"}, "--headless"},
+      {{"--trace", "--headless"}, "--trace"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    EXPECT_NE(r.error, "") << c.args[0];
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+  }
+}

@@ -1,0 +1,131 @@
+// Whole runs of the app as the command line starts them: the content check, and headless runs of the
+// shipped game that must be reproducible frame for frame.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/ContentCheck.h"
+#include "app/GameApp.h"
+#include "app/InputScript.h"
+
+using namespace cw;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name) {
+    dir = fs::temp_directory_path() / ("cw_app_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string Write(const std::string& rel, const std::string& text) const {
+    fs::path p = dir / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p.string();
+  }
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+AppOptions HeadlessRun(const Scratch& s, const std::string& tag, int frames) {
+  AppOptions o;
+  o.display.headless = true;
+  o.contentDir = std::string(CW_SOURCE_DIR) + "/content";
+  o.dataDir = (s.dir / ("data_" + tag)).string();
+  o.seed = 7;
+  o.fixedDt = 1.0f / 60.0f;
+  o.frames = frames;
+  o.tracePath = (s.dir / ("trace_" + tag + ".jsonl")).string();
+  o.dumpScenePath = (s.dir / ("scene_" + tag + ".json")).string();
+  return o;
+}
+
+}  // namespace
+
+TEST(ContentCheck, ListsEveryProblemWithFileAndField) {
+  Scratch s("check");
+  s.Write("content/Good.json", R"({"kind": "template", "root": {"name": "ok"}})");
+  s.Write("content/Cut.json", R"({"kind": "template", "root": )");
+  s.Write("content/Odd.json", R"({"kind": "nonsense"})");
+  s.Write("content/Bad.json", R"({"kind": "template", "root": {"name": "x", "layer": "high"}})");
+  std::ostringstream out;
+  size_t problems = CheckContent((s.dir / "content").string(), out);
+  EXPECT_GE(problems, 3u) << out.str();
+  for (const char* m : {"Cut.json", "Odd.json", "nonsense", "Bad.json", "layer"}) {
+    EXPECT_NE(out.str().find(m), std::string::npos) << m << "\n" << out.str();
+  }
+  EXPECT_EQ(out.str().find("Good.json"), std::string::npos) << out.str();
+
+  std::ostringstream missing;
+  EXPECT_EQ(CheckContent((s.dir / "nowhere").string(), missing), 1u);
+  EXPECT_NE(missing.str().find("nowhere"), std::string::npos);
+}
+
+TEST(ContentCheck, ShippedContentHasNoProblems) {
+  std::ostringstream out;
+  EXPECT_EQ(CheckContent(std::string(CW_SOURCE_DIR) + "/content", out), 0u) << out.str();
+}
+
+TEST(HeadlessRun, TheShippedGameBuildsItsLevelAndReplaysExactly) {
+  Scratch s("run");
+  ASSERT_EQ(RunGame(HeadlessRun(s, "a", 240)), 0);
+  ASSERT_EQ(RunGame(HeadlessRun(s, "b", 240)), 0);
+  std::string trace = ReadAll(s.dir / "trace_a.jsonl");
+  EXPECT_NE(trace.find("\"level_ready\""), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_TRUE(fs::exists(s.dir / "data_a" / "save.db"));
+  std::string a = ReadAll(s.dir / "scene_a.json"), b = ReadAll(s.dir / "scene_b.json");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "two runs with the same seed and frame time differ";
+}
+
+TEST(HeadlessRun, ProblemsBeforeTheFirstFrameEndTheRunWithAMessage) {
+  Scratch s("fail");
+  AppOptions o = HeadlessRun(s, "x", 10);
+  o.scene = "Scenes/NoSuchScene";
+  EXPECT_EQ(RunGame(o), 1);
+  o = HeadlessRun(s, "y", 10);
+  o.contentDir = (s.dir / "missing").string();
+  EXPECT_EQ(RunGame(o), 1);
+}
+
+TEST(InputScript, RejectsBadFilesByEntry) {
+  Scratch s("input");
+  struct Case {
+    const char* text;
+    const char* mentions;
+  } cases[] = {
+      {"not json", "JSON"},
+      {R"({"taps": []})", "touches"},
+      {R"({"touches": [{"at": -1, "phase": "down", "x": 1, "y": 1}]})", "touches[0].at"},
+      {R"({"touches": [{"at": 0, "phase": "down", "x": 1, "y": 1}, {"at": 1, "phase": "wiggle", "x": 1, "y": 1}]})",
+       "touches[1].phase"},
+      {R"({"touches": [{"at": 0, "phase": "up"}]})", "touches[0]"},
+  };
+  for (const auto& c : cases) {
+    std::string file = s.Write("in.json", c.text);
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.Load(file, &error)) << c.text;
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+  InputScript good;
+  std::string error;
+  EXPECT_TRUE(good.Load(s.Write("ok.json", R"({"touches": [{"at": 0.5, "phase": "down", "u": 0.5, "v": 0.2},
+      {"at": 0.1, "finger": 1, "phase": "move", "x": 3, "y": 4}]})"),
+                        &error))
+      << error;
+  EXPECT_EQ(good.Remaining(), 2u);
+  InputScript none;
+  EXPECT_FALSE(none.Load((s.dir / "absent.json").string(), &error));
+}
