@@ -1,0 +1,136 @@
+#include "ui/UIMainMenuCanvas.h"
+
+#include <array>
+
+#include "engine/core/Trace.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/SaveStore.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "game/GameManager.h"
+#include "ui/NumberFormat.h"
+
+CW_REGISTER_COMPONENT(UIMainMenuCanvas)
+
+namespace {
+
+// The loading screen's child that carries the message shown when a level cannot be built.
+constexpr const char* kLoadingMessagePath = "LoadingMessage";
+
+void Show(const cw::Ref<cw::SceneObject>& object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+void Paint(const cw::Ref<cw::Image>& image, cw::Color32 color) {
+  if (image) image->color = cw::ToColor(color);
+}
+
+}  // namespace
+
+void UIMainMenuCanvas::Reflect(cw::TypeBuilder<UIMainMenuCanvas>& t) {
+  t.Field("loadingScreen", &UIMainMenuCanvas::loadingScreen)
+      .Field("slideToStart", &UIMainMenuCanvas::slideToStart)
+      .Field("vibrateOnSprite", &UIMainMenuCanvas::vibrateOnSprite)
+      .Field("vibrateOffSprite", &UIMainMenuCanvas::vibrateOffSprite)
+      .Field("vibrateButton", &UIMainMenuCanvas::vibrateButton)
+      .Field("coinsAmountObject", &UIMainMenuCanvas::coinsAmountObject)
+      .Field("coinsAmountLabel", &UIMainMenuCanvas::coinsAmountLabel)
+      .Field("levelsProgresBar", &UIMainMenuCanvas::levelsProgresBar)
+      .Field("level1Square", &UIMainMenuCanvas::level1Square)
+      .Field("level2Square", &UIMainMenuCanvas::level2Square)
+      .Field("level3Square", &UIMainMenuCanvas::level3Square)
+      .Field("level4Square", &UIMainMenuCanvas::level4Square)
+      .Field("level5Square", &UIMainMenuCanvas::level5Square)
+      .Field("connector1", &UIMainMenuCanvas::connector1)
+      .Field("connector2", &UIMainMenuCanvas::connector2)
+      .Field("connector3", &UIMainMenuCanvas::connector3)
+      .Field("connector4", &UIMainMenuCanvas::connector4)
+      .Field("level1Text", &UIMainMenuCanvas::level1Text)
+      .Field("level2Text", &UIMainMenuCanvas::level2Text)
+      .Field("level3Text", &UIMainMenuCanvas::level3Text)
+      .Field("level4Text", &UIMainMenuCanvas::level4Text)
+      .Field("level5Text", &UIMainMenuCanvas::level5Text)
+      .Field("passedColor", &UIMainMenuCanvas::passedColor)
+      .Field("currentColor", &UIMainMenuCanvas::currentColor)
+      .Field("nextColor", &UIMainMenuCanvas::nextColor)
+      .Field("connnectorColor", &UIMainMenuCanvas::connnectorColor)
+      .Method("ShowLevelsProgressBar", &UIMainMenuCanvas::ShowLevelsProgressBar)
+      .Method("SwitchVibrateButton", &UIMainMenuCanvas::SwitchVibrateButton)
+      .Method("StartButtonClicked", &UIMainMenuCanvas::StartButtonClicked);
+}
+
+void UIMainMenuCanvas::ShowLevelsProgressBar() {
+  // A level was built: the loading screen's failure message, if any, no longer applies.
+  if (loadingScreen) {
+    if (cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath)) message->SetActive(false);
+  }
+
+  const int32_t level = GameManager::instance ? GameManager::instance->currentLevel : 0;
+  if (level == 0) {
+    Show(levelsProgresBar, false);
+    Show(slideToStart, true);
+    Show(vibrateButton, false);
+    return;
+  }
+  Show(levelsProgresBar, true);
+  Show(vibrateButton, true);
+
+  const int32_t first = 5 * (level / 5 - (level % 5 == 0 ? 1 : 0)) + 1;
+  const int32_t pos = level - first + 1;
+
+  const std::array<cw::Ref<cw::TextLabel>*, 5> texts{&level1Text, &level2Text, &level3Text, &level4Text,
+                                                      &level5Text};
+  const std::array<cw::Ref<cw::Image>*, 5> squares{&level1Square, &level2Square, &level3Square, &level4Square,
+                                                    &level5Square};
+  const std::array<cw::Ref<cw::Image>*, 4> connectors{&connector1, &connector2, &connector3, &connector4};
+
+  for (int k = 1; k <= 5; ++k) {
+    if (*texts[k - 1]) (*texts[k - 1])->SetText(NumberFormat::Integer(static_cast<int64_t>(first) + k - 1));
+    Paint(*squares[k - 1], k < pos ? passedColor : k == pos ? currentColor : nextColor);
+  }
+  for (int k = 1; k <= 4; ++k) Paint(*connectors[k - 1], k < pos ? connnectorColor : nextColor);
+
+  Show(slideToStart, true);
+}
+
+void UIMainMenuCanvas::SwitchVibrate(bool off) {
+  cw::Image* image = vibrateButton ? vibrateButton->GetComponent<cw::Image>() : nullptr;
+  if (image) image->SetSprite(off ? vibrateOffSprite : vibrateOnSprite);
+  cw::Haptics::SetEnabled(!off);
+}
+
+void UIMainMenuCanvas::SwitchVibrateButton() {
+  GameManager* game = GameManager::instance;
+  if (!game) return;
+  cw::Image* image = vibrateButton ? vibrateButton->GetComponent<cw::Image>() : nullptr;
+  if (game->vibrateOff) {
+    game->vibrateOff = false;
+    cw::Haptics::SetEnabled(true);
+    if (image) image->SetSprite(vibrateOnSprite);
+    cw::Haptics::Play(cw::HapticPreset::Selection);
+  } else {
+    game->vibrateOff = true;
+    cw::Haptics::SetEnabled(false);
+    if (image) image->SetSprite(vibrateOffSprite);
+  }
+  cw::SaveStore::Instance().SetBool("VibrateOff", game->vibrateOff);
+  cw::Trace::Write("vibrate_switch", {{"off", game->vibrateOff}});
+}
+
+void UIMainMenuCanvas::StartButtonClicked() {
+  if (GameManager::instance) GameManager::instance->StartGame();
+}
+
+void UIMainMenuCanvas::UpdateCoinsAmount(float amount) {
+  if (coinsAmountLabel) coinsAmountLabel->SetText(NumberFormat::InvariantNoDecimals(amount));
+}
+
+void UIMainMenuCanvas::ShowLoadingMessage(const std::string& text) {
+  if (!loadingScreen) return;
+  loadingScreen->SetActive(true);
+  cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath);
+  if (!message) return;
+  if (auto* label = message->GetComponent<cw::TextLabel>()) label->SetText(text);
+  message->SetActive(!text.empty());
+}
