@@ -60,13 +60,14 @@ bool DisplayOptions::Consume(const std::vector<std::string>& args, size_t& i, st
         }
         screenshotPath = path;
         screenshotSeconds = seconds;
+        screenshots.push_back({path, seconds});
         return true;
     }
     return false;
 }
 
 std::string DisplayOptions::Validate() const {
-    if (headless && !screenshotPath.empty()) return "--screenshot needs rendering; it cannot be used with --headless";
+    if (headless && (!screenshots.empty() || !screenshotPath.empty())) return "--screenshot needs rendering; it cannot be used with --headless";
     if (headless && stats) return "--stats needs rendering; it cannot be used with --headless";
     return "";
 }

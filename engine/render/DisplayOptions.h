@@ -1,6 +1,7 @@
 #pragma once
 // The display part of the command line: --headless, --offscreen, --window WxH, --screenshot FILE[@SECONDS]
 // and --stats. The app hands every argument to Consume, which takes the ones it knows.
+// --screenshot may be given several times; every shot is kept in `screenshots`, in the order given.
 #include <string>
 #include <vector>
 
@@ -10,8 +11,14 @@ struct DisplayOptions {
     bool headless = false;   // no window, no rendering (tests)
     bool offscreen = false;  // render without a visible window
     int width = 540, height = 960;
-    std::string screenshotPath;     // empty: none
-    double screenshotSeconds = 0.0;  // taken on the first frame at or after this much run time
+    struct ScreenshotRequest {
+        std::string path;
+        double seconds = 0.0;  // taken on the first frame at or after this much run time
+    };
+    std::vector<ScreenshotRequest> screenshots;
+    // The last --screenshot given (empty: none).
+    std::string screenshotPath;
+    double screenshotSeconds = 0.0;
     bool stats = false;
 
     // Looks at args[i]; when it is a display option, reads it (and its value, advancing i) and returns

@@ -22,7 +22,9 @@ float ParticleEffect::Rand(float a, float b) {
 }
 
 void ParticleEffect::OnEnable() {
-    if (!IsContinuous()) Burst();
+    // A continuous effect shows from its first frame on: the first particle is owed at once.
+    if (IsContinuous()) emitDebt_ = 1.0f;
+    else Burst();
 }
 
 void ParticleEffect::OnUpdate() { Simulate(Time::deltaTime()); }

@@ -55,7 +55,7 @@ struct Renderer::DrawItem {
 };
 
 Renderer::Renderer(Window* window) : window_(window) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { ReleaseGpu(); }
 
 bool Renderer::Init(std::string* error) {
     if (window_) window_->MakeCurrent();
@@ -69,6 +69,8 @@ bool Renderer::Init(std::string* error) {
         !spriteProgram_->Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
         return false;
     }
+    // The sky's full-screen triangle comes from gl_VertexID; GLES still wants a vertex array bound.
+    if (!skyVao_) glGenVertexArrays(1, &skyVao_);
     cache_ = std::make_unique<GpuCache>();
     shadowMap_ = std::make_unique<ShadowMap>();
     sprites_ = std::make_unique<SpriteBatch>();
@@ -79,6 +81,19 @@ bool Renderer::Init(std::string* error) {
     glUniform1i(spriteProgram_->Uniform("uTex"), 0);
     ready_ = true;
     return true;
+}
+
+void Renderer::ReleaseGpu() {
+    ready_ = false;
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    skyVao_ = 0;
+    sprites_.reset();
+    shadowMap_.reset();
+    cache_.reset();
+    meshProgram_.reset();
+    shadowProgram_.reset();
+    skyProgram_.reset();
+    spriteProgram_.reset();
 }
 
 void Renderer::RequestScreenshot(const std::string& path, double atSeconds) {
@@ -126,14 +141,15 @@ void Renderer::OnRender() {
         if (!Screenshot::WritePng(screenshotPath_, w, h, pixels, &screenshotError_)) {
             std::fprintf(stderr, "%s\n", screenshotError_.c_str());
         }
+        lastScreenshotPath_ = screenshotPath_;
         screenshotPath_.clear();
         screenshotTaken_ = true;
     }
-    if (window_) window_->SwapBuffers();
     if (++frames_ % 120 == 0) cache_->Sweep();
 }
 
 void Renderer::RenderFrame(int widthPx, int heightPx) {
+    if (!ready_) return;
     const auto start = std::chrono::steady_clock::now();
     stats_ = RenderStats{};
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -391,9 +407,7 @@ void Renderer::DrawSky(const Mat4& invViewProj, const Material& sky) {
     glUniform3fv(p.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3fv(p.Uniform("uZenith"), 1, glm::value_ptr(zenith));
     glUniform3fv(p.Uniform("uGround"), 1, glm::value_ptr(ground));
-    static GLuint emptyVao = 0;
-    if (!emptyVao) glGenVertexArrays(1, &emptyVao);
-    glBindVertexArray(emptyVao);
+    glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.drawCalls;

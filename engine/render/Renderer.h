@@ -2,7 +2,8 @@
 // The GLES 3 renderer, an engine system created by the app unless --headless. Each frame (OnRender) it
 // draws the main camera's view: shadow map from the main light, opaque meshes batched by mesh and
 // material and drawn instanced, the sky, transparent meshes back to front, trails, particles and world
-// text; then the screen interface's draw list, the --stats overlay, an optional screenshot, and swaps.
+// text; then the screen interface's draw list, the --stats overlay and an optional screenshot. Showing
+// the frame (swapping buffers) is the caller's: AppDisplay::Present does it after World::Frame.
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,13 +28,15 @@ struct GpuMesh;
 
 class Renderer : public EngineSystem {
 public:
-    // window may be nullptr: then the renderer draws into whatever context is current and never swaps
-    // (tests and benchmarks that manage the context themselves).
+    // window may be nullptr: then the renderer draws into whatever context is current, at the Screen
+    // size (tests and benchmarks that manage the context themselves).
     explicit Renderer(Window* window);
     ~Renderer() override;
 
     // Compiles the shaders; false with a message naming the failing shader.
     bool Init(std::string* error);
+    // Frees every GPU object while the context is still current; the renderer draws nothing afterwards.
+    void ReleaseGpu();
 
     void OnRender() override;
 
@@ -55,6 +58,13 @@ public:
     // Set once the requested screenshot was written (or failed: see ScreenshotError).
     bool ScreenshotTaken() const { return screenshotTaken_; }
     const std::string& ScreenshotError() const { return screenshotError_; }
+    // The file the last screenshot went to (or was meant for).
+    const std::string& LastScreenshotPath() const { return lastScreenshotPath_; }
+    // Forgets the last screenshot's outcome (ScreenshotTaken reads false again).
+    void ClearScreenshotResult() {
+        screenshotTaken_ = false;
+        screenshotError_.clear();
+    }
 
     const RenderStats& Stats() const { return stats_; }
     const StatsOverlay& Overlay() const { return overlay_; }
@@ -75,6 +85,7 @@ private:
     std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     std::unique_ptr<ShadowMap> shadowMap_;
     std::unique_ptr<SpriteBatch> sprites_;
+    unsigned int skyVao_ = 0;
     std::vector<Mat4> instanceData_;
     std::function<void(UiDrawList&, int, int)> uiSource_;
     UiDrawList uiList_;
@@ -87,6 +98,7 @@ private:
     double screenshotAt_ = 0.0;
     bool screenshotTaken_ = false;
     std::string screenshotError_;
+    std::string lastScreenshotPath_;
     uint64_t frames_ = 0;
     // Per-frame uniforms shared by every mesh draw.
     Vec3 fogColor_{0.0f};

@@ -128,8 +128,10 @@ TEST_F(OffscreenRender, SkyMaterialColoursTheBackground) {
 }
 
 TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
-    // The light points along +z and down 50 degrees, so the box's shadow lies on the ground just past it.
-    const Vec3 shadowed(0, 0, 2.2f), open(-8, 0, 2.2f);
+    // Turned to point along +x and down 50 degrees, the light lays the box's shadow on the ground to its
+    // right (x from 1 to about 2.7), where the camera can see it; straight ahead the box would hide it.
+    light->Owner()->transform.SetEuler(Vec3(50, 90, 0));
+    const Vec3 shadowed(2.2f, 0, 0), open(-2.2f, 0, 0);
     Draw();
     const float dark = AtWorld(shadowed).Luma(), lit = AtWorld(open).Luma();
     EXPECT_LT(dark, lit * 0.7f) << dark << " vs " << lit;

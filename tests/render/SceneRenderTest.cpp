@@ -164,7 +164,7 @@ TEST_F(SceneRender, TrailRecordsWhileEmittingAndAgesOut) {
     for (int i = 0; i < 10; ++i) t->Step(Vec3(0, 0, i * 0.2f), i * 0.1);
     // Points older than 0.5 s at t = 0.9 are gone: births 0.4 .. 0.9 remain.
     EXPECT_EQ(t->Points().size(), 6u);
-    EXPECT_EQ(t->Points().back().position, Vec3(0, 0, 1.8f));
+    EXPECT_EQ(t->Points().back().position, Vec3(0, 0, 9 * 0.2f));  // the newest point is where the object is
     t->emitting = false;
     t->Step(Vec3(0, 0, 5), 1.0);
     EXPECT_EQ(t->Points().size(), 5u);  // nothing new, one more aged out
@@ -202,7 +202,9 @@ TEST_F(SceneRender, BurstEffectsEmitOnEnableAndDieOut) {
         EXPECT_TRUE(e->Particles().empty());
         o->SetActive(true);
         world.RunFor(3.5f);
-        if (!c.continuous) EXPECT_TRUE(e->Particles().empty()) << static_cast<int>(c.preset);
+        if (!c.continuous) {
+            EXPECT_TRUE(e->Particles().empty()) << static_cast<int>(c.preset);
+        }
     }
 }
 
