@@ -1,0 +1,268 @@
+#include "game/GameManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/path/PathHolder.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/SaveStore.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/TextLabel.h"
+#include "end/EndPlatform.h"
+#include "game/CameraManager.h"
+#include "level/LevelCreator.h"
+#include "level/LevelDefiner.h"
+#include "runner/PlayerScript.h"
+#include "ui/UIInGameCanvas.h"
+#include "ui/UILevelCompleteCanvas.h"
+#include "ui/UIMainMenuCanvas.h"
+#include "ui/UIManager.h"
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+constexpr const char* kLevelKey = "Level";
+constexpr const char* kCoinsKey = "Coins";
+constexpr const char* kVibrateOffKey = "VibrateOff";
+constexpr const char* kLevelsFolder = "Levels/";
+
+UIMainMenuCanvas* MainMenu() { return UIManager::instance ? UIManager::instance->uIMainMenuCanvas.Get() : nullptr; }
+UIInGameCanvas* InGame() { return UIManager::instance ? UIManager::instance->uIInGameCanvas.Get() : nullptr; }
+UILevelCompleteCanvas* Complete() {
+  return UIManager::instance ? UIManager::instance->uILevelCompleteCanvas.Get() : nullptr;
+}
+void SwitchTo(UIManager::CanvasName name) {
+  if (UIManager::instance) UIManager::instance->SwitchToCanvas(name);
+}
+}  // namespace
+
+void GameManager::OnCreate() {
+  cw::Assets::ReleaseUnused();
+  cw::Time::SetVSync(false);
+  cw::Time::SetTargetFrameRate(60);
+
+  if (instance == nullptr) {
+    instance = this;
+  } else if (instance != this) {
+    // The first game controller stays; a second one removes its whole object and does nothing more.
+    cw::SceneObject::Destroy(Owner());
+    return;
+  }
+  if (levelNames.empty()) {
+    cw::ContentErrors::Report(Owner()->name + ": GameManager", "levelNames",
+                              "is empty: at least one level name is needed (only the tutorial level can be built)");
+  }
+}
+
+void GameManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnStart() {
+  if (instance != this) return;
+  cw::SaveStore& store = cw::SaveStore::Instance();
+
+  currentLevel = store.GetInt(kLevelKey, 1);
+  // Level numbers are never negative; a negative stored value can only be damage, so start afresh.
+  if (currentLevel < 0) currentLevel = 1;
+  if (overrideLevel) currentLevel = std::max(0, gameLevel);
+  currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
+  totalCoins = store.GetInt(kCoinsKey, 0);
+  if (store.HasKey(kVibrateOffKey)) {
+    vibrateOff = store.GetBool(kVibrateOffKey, false);
+  } else {
+    vibrateOff = false;
+    store.SetBool(kVibrateOffKey, false);
+  }
+
+  // One text far out of sight, so the first real one costs nothing to show.
+  if (plusOnePrefab) plusOnePrefab->Instantiate(cw::Vec3(0.0f, -1000.0f, 0.0f), cw::kIdentity, nullptr);
+
+  if (UIMainMenuCanvas* menu = MainMenu()) {
+    menu->SwitchVibrate(vibrateOff);
+  } else {
+    cw::Haptics::SetEnabled(!vibrateOff);
+  }
+  CreateLevel(LevelNameForPosition(currentLevelActual));
+}
+
+int32_t GameManager::LevelPosition(int32_t level, int32_t nameCount) {
+  if (level <= 0 || nameCount <= 0) return 0;
+  if (level <= nameCount) return level;
+  const int32_t rest = level % nameCount;
+  return rest == 0 ? nameCount : rest;
+}
+
+std::string GameManager::LevelNameForPosition(int32_t position) const {
+  if (position == 0) return tutorialLevelName;
+  if (position < 0 || position > static_cast<int32_t>(levelNames.size())) return std::string();
+  return levelNames[static_cast<size_t>(position - 1)];
+}
+
+std::string GameManager::LevelText(int32_t level) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, level < 0 ? "-%05ld" : "%05ld", std::labs(static_cast<long>(level)));
+  return buf;
+}
+
+void GameManager::CreateLevel(const std::string& levelName) {
+  // A build already under way is never cancelled; the request waits for the player's next move.
+  if (LevelCreator* creator = levelCreator.Get(); creator && creator->IsBuilding()) {
+    cw::Trace::Write("level_build_busy", {{"name", levelName}});
+    return;
+  }
+
+  cw::Tween::KillAll();
+  SwitchTo(UIManager::CanvasName::MainMenuCanvas);
+  UIMainMenuCanvas* menu = MainMenu();
+  if (menu && menu->loadingScreen) menu->loadingScreen->SetActive(true);
+
+  // The rig rides under the old runner, which the builder destroys: take it out first.
+  if (CameraManager* rig = cameraManager.Get()) rig->transform().SetParent(nullptr, true);
+
+  const std::string path = kLevelsFolder + levelName;
+  std::shared_ptr<const LevelDefiner> definition;
+  if (!levelName.empty()) definition = cw::Assets::Load<LevelDefiner>(path);
+
+  if (menu) {
+    if (definition) {
+      menu->ShowLoadingMessage("");
+    } else if (levelName.empty()) {
+      menu->ShowLoadingMessage("Level " + std::to_string(currentLevel) + " has no level name to build.");
+    } else {
+      menu->ShowLoadingMessage("Level \"" + levelName + "\" could not be loaded: no level definition at " + path +
+                               ".");
+    }
+  }
+  if (!definition) {
+    cw::Trace::Write("level_missing", {{"name", levelName}, {"path", path}, {"level", currentLevel}});
+  }
+
+  if (LevelCreator* creator = levelCreator.Get()) creator->CreateLevel(definition);
+}
+
+void GameManager::StartGame() {
+  if (instance != this) return;
+  // Nothing to start while a level is being built or when none could be built.
+  PlayerScript* runner = playerScript.Get();
+  if (!runner || (levelCreator && levelCreator->IsBuilding())) return;
+
+  UIMainMenuCanvas* menu = MainMenu();
+  if (menu && menu->slideToStart) menu->slideToStart->SetActive(false);
+  UIInGameCanvas* inGame = InGame();
+  if (inGame) inGame->ResetCanvas();
+  SwitchTo(UIManager::CanvasName::InGameCanvas);
+  if (inGame) {
+    if (hideInGameUI) {
+      if (inGame->scoreLabel) inGame->scoreLabel->SetEnabled(false);
+    } else {
+      inGame->ActivateProgressBar(currentLevel);
+    }
+  }
+
+  gameStarted = true;
+  currentScore = 0;
+  progressbarOffset = runner->distanceTravelled;
+  runner->StartRunning();
+
+  cw::Analytics::GameStarted(LevelText(currentLevel));
+}
+
+void GameManager::ResetLevel() { CreateLevel(LevelNameForPosition(currentLevelActual)); }
+
+void GameManager::NextButton() { CreateLevel(LevelNameForPosition(currentLevelActual)); }
+
+void GameManager::ShowLevelFail(float delay) {
+  Invoke("ShowLevelFailDelayed", delay);
+  cw::Analytics::GameFinished(false, static_cast<float>(currentScore), LevelText(currentLevel));
+}
+
+void GameManager::ShowLevelFailDelayed() { SwitchTo(UIManager::CanvasName::LevelFailCanvas); }
+
+void GameManager::ShowLevelComplete(float delay) {
+  // Reported before the level number moves on: the event names the level just completed.
+  cw::Analytics::GameFinished(true, static_cast<float>(currentScore), LevelText(currentLevel));
+  StartSequence(ShowLevelCompleteDelayed(delay));
+}
+
+cw::Sequence GameManager::ShowLevelCompleteDelayed(float delay) {
+  IncrementLevel();
+  co_await cw::Wait(delay);
+  if (UILevelCompleteCanvas* complete = Complete()) {
+    if (complete->levelNumberLabel) complete->levelNumberLabel->SetText("Level " + std::to_string(currentLevel - 1));
+    if (complete->scoreAmountLabel) complete->scoreAmountLabel->SetText(std::to_string(currentScore));
+  }
+  SwitchTo(UIManager::CanvasName::LevelCompleteCanvas);
+  co_await cw::Wait(0.25f);
+  if (UILevelCompleteCanvas* complete = Complete()) complete->IncrementScoreWithMultiplier(endMultiplier);
+}
+
+void GameManager::IncrementLevel() {
+  ++currentLevel;
+  currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
+  cw::SaveStore::Instance().SetInt(kLevelKey, currentLevel);
+}
+
+void GameManager::AddScore(int32_t amount) {
+  currentScore += amount;
+  if (UIInGameCanvas* inGame = InGame()) inGame->UpdateScore(currentScore);
+  cw::Trace::Write("score", {{"amount", amount}, {"total", currentScore}});
+}
+
+void GameManager::OnUpdate() {
+  if (instance != this || !gameStarted) return;
+  UIInGameCanvas* inGame = InGame();
+  if (!inGame) return;
+  cw::SceneObject* bar = inGame->progressBarObject.Get();
+  // The bar's own flag decides; its parents are not consulted.
+  if (!bar || !bar->ActiveSelf()) return;
+  PlayerScript* runner = playerScript.Get();
+  if (!runner) return;
+  cw::PathHolder* path = runner->myPath.Get();
+  if (!path) return;
+
+  const float d = runner->distanceTravelled;
+  const float o = progressbarOffset;
+  const float span = path->Length() - o;
+  // A start at (or past) the path's end leaves no span to fill: the bar reads full.
+  const float fill = span > 1e-6f ? std::clamp((d - o) / span, 0.0f, 1.0f) : 1.0f;
+  inGame->UpdateProgressBar(fill);
+}
+
+void GameManager::VibrateMainfest() { cw::Haptics::Vibrate(); }
+
+cw::SceneObject* GameManager::SpawnPlusOne(cw::Vec3 at) const {
+  if (!plusOnePrefab) return nullptr;
+  return plusOnePrefab->Instantiate(cw::Vec3(at.x, 4.0f, at.z), cw::kIdentity, Owner());
+}
+
+void GameManager::Reflect(cw::TypeBuilder<GameManager>& t) {
+  t.Field("overrideLevel", &GameManager::overrideLevel)
+      .Field("overrideLevelColor", &GameManager::overrideLevelColor)
+      .Field("hideInGameUI", &GameManager::hideInGameUI)
+      .Field("gameLevel", &GameManager::gameLevel)
+      .Field("tutorialLevelName", &GameManager::tutorialLevelName)
+      .Field("levelNames", &GameManager::levelNames)
+      .Field("levelCreator", &GameManager::levelCreator)
+      .Field("cameraManager", &GameManager::cameraManager)
+      .Field("groundMaterial", &GameManager::groundMaterial)
+      .Field("plusOnePrefab", &GameManager::plusOnePrefab)
+      .Field("moveSpeed", &GameManager::moveSpeed)
+      .Method("StartGame", &GameManager::StartGame)
+      .Method("ResetLevel", &GameManager::ResetLevel)
+      .Method("NextButton", &GameManager::NextButton)
+      .Method("ShowLevelFailDelayed", &GameManager::ShowLevelFailDelayed)
+      .Method("IncrementLevel", &GameManager::IncrementLevel)
+      .Method("VibrateMainfest", &GameManager::VibrateMainfest);
+}
+
+CW_REGISTER_COMPONENT(GameManager)
