@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -41,6 +42,9 @@ class Collider : public Component {
   void OnDisable() override;
   void OnHierarchyChanged() override;
 
+  // The collider's pose in the world: its object's pose moved by the (scaled, rotated) centre.
+  Vec3 WorldCenter() const;
+
  protected:
   // The shape in the collider object's space, scaled by `scale` (its world scale), without the centre
   // offset. `dynamic` is true for a part of a dynamic body (concave meshes become convex hulls).
@@ -53,6 +57,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class ContactEvents;
+  friend class RigidBody;
 
   PhysicsWorld* world_ = nullptr;
   RigidBody* body_ = nullptr;  // resolved attached body
@@ -61,13 +66,13 @@ class Collider : public Component {
   Vec3 builtScale_{0.0f};
   bool builtDynamic_ = false;
   bool builtTrigger_ = false;
-  bool builtKinematic_ = false;
   int builtLayer_ = -1;
-  bool attachDirty_ = true;
-  uint64_t poseVersion_ = 0;
+  bool attachDirty_ = false;  // queued for the next attachment pass
+  bool shapeStale_ = true;    // parameters or scale changed since the shape was built
+  uint64_t poseVersion_ = 0;  // transform version the Bullet pose was taken from
+  uint64_t scaleVersion_ = 0; // transform version the scale was last compared at
   Vec3 childPosition_{0.0f};  // pose within the body's compound
   Quat childRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  int childIndex_ = -1;
   size_t registryIndex_ = SIZE_MAX;
 };
 

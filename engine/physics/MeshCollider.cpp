@@ -5,6 +5,7 @@
 
 #include "engine/mesh/MeshHolder.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/scene/SceneObject.h"
 
 namespace cw {
 

@@ -5,9 +5,11 @@
 // step dynamic bodies write their pose back; the contact and trigger events of the step are delivered
 // in OnAfterPhysicsStep (see ContactEvents.h).
 //
-// Layers 0..31 collide according to a matrix, read from content/Settings/Physics.json when present:
-//   {"kind": "physics_settings", "gravity": [0, -9.81, 0], "ignore": [[10, 11], [3, 3]]}
-// where each pair in "ignore" is a pair of layers that do not collide (queries still see both).
+// Layers 0..31 collide according to a matrix, read from content/Settings/Physics.json when present
+// (see PhysicsSettings.h); queries see every layer their mask names, whatever the matrix says.
+//
+// Bullet objects carry: user pointer = the Collider (own object of a static or trigger collider) or the
+// RigidBody; user index = the layer; user index 2 = which of the two it is.
 #pragma once
 
 #include <array>
@@ -54,13 +56,16 @@ class PhysicsWorld : public EngineSystem {
   void SetGravity(Vec3 g);
   void SetLayerCollision(int a, int b, bool collide);
   bool LayersCollide(int a, int b) const;
-  // Reads a settings file; problems are reported to ContentErrors and leave the defaults.
-  void LoadSettings(const std::string& file);
+  // Reads a settings asset ("Settings/Physics"); problems are reported to ContentErrors and leave the
+  // defaults. A missing asset keeps the defaults quietly.
+  void LoadSettings(const std::string& path);
 
   btDiscreteDynamicsWorld& Bullet() { return *world_; }
   ContactEvents& Events() { return *events_; }
   int64_t StepCount() const { return steps_; }
 
+  // True for the own collision object of a trigger collider.
+  static bool IsTrigger(const btCollisionObject* object);
   // Which collider of a collision object a contact or hit belongs to (child index for compound bodies).
   Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
   RigidBody* BodyOf(const btCollisionObject* object) const;
@@ -74,19 +79,29 @@ class PhysicsWorld : public EngineSystem {
   void Add(Joint* joint);
   void Remove(Joint* joint);
   void MarkStructureDirty() { structureDirty_ = true; }
+  // A collider to place again (its body, trigger flag or parent changed) / a body to rebuild.
+  void MarkAttachDirty(Collider* c);
+  void MarkBodyDirty(RigidBody* b);
 
  private:
   void SyncColliderFields(Collider& c);
   void ResolveAttachments();
   void RebuildBody(RigidBody& b);
+  void ApplyBodyFields(RigidBody& b);
   void SyncBodyFields(RigidBody& b);
   void SyncBodyPose(RigidBody& b);
-  void SyncColliderObject(Collider& c);
+  void SyncColliderPose(Collider& c);
   void RebuildColliderObject(Collider& c);
   void RemoveColliderObject(Collider& c);
-  void RescaleBodyShapes(RigidBody& b);
+  void DetachFromBody(Collider& c);
+  bool EnsureShape(Collider& c, bool dynamic);
+  void RefreshProxy(btCollisionObject* object);
+  void AddBodyToBullet(RigidBody& b);
+  void RemoveBodyFromBullet(RigidBody& b);
   void WriteBack();
   void SyncJoints();
+  void DropJointsOf(RigidBody* b);
+  void SortWriteOrder();
   RigidBody* FindBody(const Collider& c) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -98,11 +113,15 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<ContactEvents> events_;
 
   std::vector<RigidBody*> bodies_;
+  std::vector<RigidBody*> writeOrder_;  // bodies, parents before children
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
+  std::vector<Collider*> dirtyColliders_, dirtyScratch_;
+  std::vector<RigidBody*> dirtyBodies_;
   std::array<uint32_t, 32> matrix_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
-  bool structureDirty_ = false;
+  bool structureDirty_ = true;
+  bool syncing_ = false;
   int64_t steps_ = 0;
 };
 

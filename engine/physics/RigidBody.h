@@ -97,9 +97,11 @@ class RigidBody : public Component {
     int32_t constraints = -1;
     CollisionDetection collisionDetection = CollisionDetection::Discrete;
     int layer = -1;
+    Vec3 gravity{0.0f};
   };
 
-  void ApplyImpulseNow(Vec3 impulse);
+  // Makes sure the Bullet body exists (a body added this frame is built by the next sync).
+  bool EnsureBody() const;
 
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btRigidBody> body_;
@@ -107,14 +109,17 @@ class RigidBody : public Component {
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btCollisionShape> empty_;
   std::vector<Collider*> colliders_;  // solid colliders, in compound child order
+  std::vector<Collider*> triggers_;   // trigger colliders that move with this body
   Applied applied_;
   bool inWorld_ = false;
-  bool shapeDirty_ = true;
+  bool shapeDirty_ = false;        // queued for a rebuild of its Bullet shape
   bool compoundChildren_ = false;  // shape is the compound (else the single collider's own shape)
-  uint64_t poseVersion_ = 0;      // transform version after our last write or read
+  int depth_ = 0;                  // ancestors of its object; parents write their pose back first
+  uint64_t poseVersion_ = 0;       // transform version after our last write or read
   Vec3 heldPosition_{0.0f};
   Quat heldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
+  bool hasPendingVelocity_ = false, hasPendingAngular_ = false;
   size_t registryIndex_ = SIZE_MAX;
 };
 

@@ -1,0 +1,182 @@
+#include "engine/physics/ContactEvents.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+
+namespace cw {
+
+namespace {
+
+Vec3 PointVelocity(const RigidBody* body, const btVector3& point) {
+  if (!body || !body->Handle()) return Vec3(0.0f);
+  const btRigidBody* b = body->Handle();
+  return FromBt(b->getVelocityInLocalPoint(point - b->getCenterOfMassPosition()));
+}
+
+}  // namespace
+
+uint64_t ContactEvents::KeyOf(const Collider* a, const Collider* b) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a->InstanceId())) << 32) |
+         static_cast<uint32_t>(b->InstanceId());
+}
+
+void ContactEvents::Collect(PhysicsWorld& world) {
+  touches_.clear();
+  btCollisionDispatcher* dispatcher = static_cast<btCollisionDispatcher*>(world.Bullet().getDispatcher());
+  const int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    if (!world.PairAllowed(o0, o1)) continue;
+    for (int k = 0; k < n; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      Collider* c0 = world.ColliderOf(o0, pt.m_index0);
+      Collider* c1 = world.ColliderOf(o1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const bool swap = c0->InstanceId() > c1->InstanceId();
+      Collider* a = swap ? c1 : c0;
+      Collider* b = swap ? c0 : c1;
+      const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      Touch* t = nullptr;
+      if (!touches_.empty() && touches_.back().a == a && touches_.back().b == b) {
+        t = &touches_.back();
+      } else {
+        touches_.push_back({KeyOf(a, b), a, b, pt.getDistance(), 0, {}, Vec3(0.0f)});
+        t = &touches_.back();
+        t->relativeVelocity = PointVelocity(b->AttachedBody(), mid) - PointVelocity(a->AttachedBody(), mid);
+      }
+      t->minDistance = std::min(t->minDistance, pt.getDistance());
+      if (t->points < kMaxPoints) t->point[t->points++] = FromBt(mid);
+    }
+  }
+  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // Several manifolds (compound children) may describe one pair: merge them.
+  size_t w = 0;
+  for (size_t r = 0; r < touches_.size(); ++r) {
+    if (w > 0 && touches_[w - 1].key == touches_[r].key) {
+      Touch& into = touches_[w - 1];
+      into.minDistance = std::min(into.minDistance, touches_[r].minDistance);
+      for (int p = 0; p < touches_[r].points && into.points < kMaxPoints; ++p) into.point[into.points++] = touches_[r].point[p];
+    } else {
+      touches_[w++] = touches_[r];
+    }
+  }
+  touches_.resize(w);
+
+  next_.clear();
+  size_t i = 0, j = 0;
+  while (i < touches_.size() || j < open_.size()) {
+    if (j == open_.size() || (i < touches_.size() && touches_[i].key < open_[j].key)) {
+      const Touch& t = touches_[i++];
+      const bool trigger = t.a->builtTrigger_ || t.b->builtTrigger_;
+      if (t.minDistance > (trigger ? 0.0f : kBeginDistance)) continue;  // near, not yet touching
+      Pair p{t.key, t.a, t.b, trigger};
+      next_.push_back(p);
+      Push(trigger ? Kind::TriggerEnter : Kind::CollisionBegin, p, &t, begins_);
+    } else if (i == touches_.size() || open_[j].key < touches_[i].key) {
+      const Pair& p = open_[j++];
+      if (p.trigger) Push(Kind::TriggerExit, p, nullptr, exits_);
+    } else {
+      const Pair& p = open_[j++];
+      const Touch& t = touches_[i++];
+      next_.push_back(p);
+      if (p.trigger) Push(Kind::TriggerStay, p, &t, stays_);
+    }
+  }
+  open_.swap(next_);
+  for (auto* list : {&exits_, &begins_, &stays_}) {
+    for (Event& e : *list) events_.push_back(std::move(e));
+    list->clear();
+  }
+}
+
+void ContactEvents::Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out) {
+  Event e;
+  e.kind = kind;
+  e.a = p.a;
+  e.b = p.b;
+  if (t) {
+    e.relativeVelocity = t->relativeVelocity;
+    e.points = t->points;
+    e.point = t->point;
+  }
+  out.push_back(std::move(e));
+}
+
+void ContactEvents::Forget(const Collider* c) {
+  open_.erase(std::remove_if(open_.begin(), open_.end(), [c](const Pair& p) { return p.a == c || p.b == c; }),
+              open_.end());
+}
+
+bool ContactEvents::Touching(const Collider* a, const Collider* b) const {
+  if (!a || !b) return false;
+  const uint64_t key = a->InstanceId() < b->InstanceId() ? KeyOf(a, b) : KeyOf(b, a);
+  auto it = std::lower_bound(open_.begin(), open_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+  return it != open_.end() && it->key == key;
+}
+
+void ContactEvents::Deliver() {
+  if (events_.empty()) return;
+  // Callbacks may run steps of their own (tools) and so add events; those wait for the next delivery.
+  delivering_.swap(events_);
+  for (const Event& e : delivering_) {
+    Collider* a = e.a.Get();
+    Collider* b = e.b.Get();
+    if (!a || !b) continue;
+    DeliverSide(e, *a, *b, false);
+    a = e.a.Get();
+    b = e.b.Get();
+    if (!a || !b) continue;
+    DeliverSide(e, *b, *a, true);
+  }
+  delivering_.clear();
+}
+
+void ContactEvents::DeliverSide(const Event& e, Collider& self, Collider& other, bool flip) {
+  SceneObject* first = self.Owner();
+  RigidBody* body = self.AttachedBody();
+  SceneObject* second = body && body->Owner() != first ? body->Owner() : nullptr;
+  Collision collision;
+  if (e.kind == Kind::CollisionBegin) {
+    collision.collider = &other;
+    collision.other = other.Owner();
+    collision.otherBody = other.AttachedBody();
+    collision.relativeVelocity = flip ? -e.relativeVelocity : e.relativeVelocity;
+    collision.contactPoints.assign(e.point.begin(), e.point.begin() + e.points);
+  }
+  for (SceneObject* o : {first, second}) {
+    if (!o) continue;
+    // By index: a callback may add components to this object.
+    for (size_t i = 0; i < o->Components().size(); ++i) {
+      Component* c = o->Components()[i].get();
+      if (!c->IsActiveAndEnabled()) continue;
+      switch (e.kind) {
+        case Kind::CollisionBegin:
+          c->OnCollisionBegin(collision);
+          break;
+        case Kind::TriggerEnter:
+          c->OnTriggerEnter(other);
+          break;
+        case Kind::TriggerStay:
+          c->OnTriggerStay(other);
+          break;
+        case Kind::TriggerExit:
+          c->OnTriggerExit(other);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace cw

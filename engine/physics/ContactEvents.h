@@ -1,0 +1,87 @@
+// The contact and trigger events of the physics steps.
+//
+// After each step Collect reads Bullet's contact manifolds and finds every pair of colliders that
+// touches, then compares that set with the step before:
+//  - two solid colliders (at least one with a rigid body, kinematic included) that start touching give
+//    one OnCollisionBegin on each side; nothing more while they keep touching;
+//  - a trigger and a collider that start to overlap give OnTriggerEnter on that step, OnTriggerStay on
+//    every later step while they overlap, and OnTriggerExit on the first step they no longer do.
+// A pair starts when its closest points are within kBeginDistance (solid) or overlap (trigger), and
+// lasts while Bullet keeps any contact point for it (about 0.02 apart); the gap keeps resting bodies
+// from beginning again and again.
+//
+// Each event goes to the active, enabled components on the collider's object and, where it differs,
+// on its rigid body's object, first for the side with the older collider, then the other. Events of a
+// step are delivered in a fixed order (pairs sorted by the colliders' instance ids, exits, then
+// begins and enters, then stays) after the step. A callback may destroy, disable or re-parent either
+// side: later events skip components that are no longer active and enabled, and colliders that are gone.
+//
+// A collider that is disabled, deactivated or destroyed while touching or inside a trigger leaves its
+// pairs silently: no OnTriggerExit is sent for it, on either side. When it comes back while still
+// overlapping, the pair enters again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Ref.h"
+
+namespace cw {
+
+class Collider;
+class PhysicsWorld;
+
+class ContactEvents {
+ public:
+  static constexpr float kBeginDistance = 0.01f;
+  static constexpr int kMaxPoints = 4;
+
+  void Collect(PhysicsWorld& world);
+  void Deliver();
+  // Drops every pair of `collider` (it is being removed from the world).
+  void Forget(const Collider* collider);
+
+  // Pairs touching or overlapping after the last step, and events waiting for delivery.
+  size_t OpenPairs() const { return open_.size(); }
+  size_t PendingEvents() const { return events_.size(); }
+  // Whether the two colliders touch or overlap as of the last step.
+  bool Touching(const Collider* a, const Collider* b) const;
+
+ private:
+  enum class Kind : uint8_t { CollisionBegin, TriggerEnter, TriggerStay, TriggerExit };
+  struct Pair {
+    uint64_t key;
+    Collider* a;  // the collider with the lower instance id
+    Collider* b;
+    bool trigger;
+  };
+  struct Touch {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+    float minDistance;
+    int points;
+    std::array<Vec3, kMaxPoints> point;
+    Vec3 relativeVelocity;  // b's velocity minus a's, at the first point
+  };
+  struct Event {
+    Kind kind;
+    Ref<Collider> a, b;
+    Vec3 relativeVelocity{0.0f};
+    int points = 0;
+    std::array<Vec3, kMaxPoints> point{};
+  };
+
+  static uint64_t KeyOf(const Collider* a, const Collider* b);
+  void Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out);
+  void DeliverSide(const Event& e, Collider& self, Collider& other, bool flip);
+
+  std::vector<Touch> touches_;
+  std::vector<Pair> open_, next_;
+  std::vector<Event> exits_, begins_, stays_;
+  std::vector<Event> events_, delivering_;
+};
+
+}  // namespace cw

@@ -1,0 +1,31 @@
+// Physics settings (asset kind "physics_settings", read from "Settings/Physics" by the physics world):
+//   {"kind": "physics_settings", "gravity": [0, -9.81, 0], "ignore": [[9, 13]]}
+// "ignore" lists pairs of layers (0..31) that never collide with each other; every other pair does.
+// Without the asset the defaults below hold: gravity (0, -9.81, 0) and the ragdoll layer (13) passing
+// through the player layer (9), so the runner's own bones never push against him.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Assets.h"
+
+namespace cw {
+
+class PhysicsSettings : public Asset {
+  CW_ASSET(PhysicsSettings, "physics_settings")
+ public:
+  static constexpr int kLayerDefault = 0, kLayerGround = 8, kLayerPlayer = 9, kLayerScoring = 10,
+                       kLayerHand = 11, kLayerTriggers = 12, kLayerRagdoll = 13;
+
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::vector<std::pair<int, int>> ignore{{kLayerPlayer, kLayerRagdoll}};
+
+  static std::shared_ptr<PhysicsSettings> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+};
+
+}  // namespace cw

@@ -1,0 +1,784 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ContactEvents.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/KinematicMotionState.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/SceneObject.h"
+
+namespace cw {
+
+namespace {
+
+constexpr int kKindCollider = 1;
+constexpr int kKindBody = 2;
+// Colliders never shrink below this scale, so an object tweened to zero keeps a valid shape.
+constexpr float kMinScale = 1e-4f;
+
+btScalar MinFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return btMin(a->getFriction(), b->getFriction());
+}
+btScalar MaxRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return btMax(a->getRestitution(), b->getRestitution());
+}
+
+class LayerFilter : public btOverlapFilterCallback {
+ public:
+  explicit LayerFilter(const PhysicsWorld& world) : world_(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return world_.PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+
+ private:
+  const PhysicsWorld& world_;
+};
+
+Vec3 ClampScale(Vec3 s) {
+  auto one = [](float v) { return std::fabs(v) < kMinScale ? (v < 0 ? -kMinScale : kMinScale) : v; };
+  return Vec3(one(s.x), one(s.y), one(s.z));
+}
+
+bool Differs(Vec3 a, Vec3 b, float eps) { return glm::any(glm::greaterThan(glm::abs(a - b), Vec3(eps))); }
+bool Differs(Quat a, Quat b, float eps) { return std::fabs(std::fabs(glm::dot(a, b)) - 1.0f) > eps; }
+
+// Bullet damps as v *= (1 - d)^dt; our drag is v *= 1 / (1 + drag * dt) per step.
+float BulletDamping(float drag, float dt) {
+  if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
+  const float keep = 1.0f / (1.0f + drag * dt);
+  return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+int DepthOf(const SceneObject* o) {
+  int d = 0;
+  for (const SceneObject* p = o->Parent(); p; p = p->Parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+  gCalculateCombinedFrictionCallback = &MinFriction;
+  gCalculateCombinedRestitutionCallback = &MaxRestitution;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  filter_ = std::make_unique<LayerFilter>(*this);
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Static objects keep their bounds until we move them (Sync updates them then).
+  world_->setForceUpdateAllAabbs(false);
+  events_ = std::make_unique<ContactEvents>();
+  matrix_.fill(0xFFFFFFFFu);
+  PhysicsSettings defaults;
+  for (auto [a, b] : defaults.ignore) SetLayerCollision(a, b, false);
+  SetGravity(defaults.gravity);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components normally leave before the world; whatever is still registered lets go of Bullet here.
+  for (Joint* j : joints_) {
+    j->ReleaseConstraint(*world_);
+    j->world_ = nullptr;
+    j->registryIndex_ = SIZE_MAX;
+  }
+  for (Collider* c : colliders_) {
+    RemoveColliderObject(*c);
+    c->world_ = nullptr;
+    c->body_ = nullptr;
+    c->registryIndex_ = SIZE_MAX;
+  }
+  for (RigidBody* b : bodies_) {
+    RemoveBodyFromBullet(*b);
+    b->body_.reset();
+    b->world_ = nullptr;
+    b->registryIndex_ = SIZE_MAX;
+  }
+  world_.reset();
+}
+
+PhysicsWorld* PhysicsWorld::Get() {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  if (auto* p = w->GetSystem<PhysicsWorld>()) return p;
+  auto* p = w->AddSystem(std::make_unique<PhysicsWorld>());
+  p->LoadSettings("Settings/Physics");
+  return p;
+}
+
+void PhysicsWorld::LoadSettings(const std::string& path) {
+  if (Assets::KindOf(path).empty()) {
+    // Missing file: defaults. A file that does not parse is still loaded once so its error is reported.
+    Assets::Load<PhysicsSettings>(path);
+    return;
+  }
+  auto s = Assets::Load<PhysicsSettings>(path);
+  if (!s) {
+    ContentErrors::Report(Assets::Root() + "/" + path + ".json", "kind", "expected \"physics_settings\"");
+    return;
+  }
+  matrix_.fill(0xFFFFFFFFu);
+  for (auto [a, b] : s->ignore) SetLayerCollision(a, b, false);
+  SetGravity(s->gravity);
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+  gravity_ = g;
+  world_->setGravity(ToBt(g));  // bodies take it at the next sync
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  if (collide) {
+    matrix_[a] |= 1u << b;
+    matrix_[b] |= 1u << a;
+  } else {
+    matrix_[a] &= ~(1u << b);
+    matrix_[b] &= ~(1u << a);
+  }
+  // Pairs already found between these layers are dropped or found by the broadphase from the next step.
+  if (world_) {
+    for (RigidBody* body : bodies_) {
+      if (body->inWorld_) RefreshProxy(body->body_.get());
+    }
+  }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (matrix_[a] >> b) & 1u;
+}
+
+bool PhysicsWorld::IsTrigger(const btCollisionObject* o) {
+  return o && o->getUserIndex2() == kKindCollider && static_cast<const Collider*>(o->getUserPointer())->builtTrigger_;
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
+  if (!o) return nullptr;
+  if (o->getUserIndex2() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
+  if (o->getUserIndex2() != kKindBody) return nullptr;
+  const auto* b = static_cast<const RigidBody*>(o->getUserPointer());
+  if (b->colliders_.empty()) return nullptr;
+  if (!b->compoundChildren_) return b->colliders_[0];
+  if (childIndex >= 0 && childIndex < static_cast<int>(b->colliders_.size())) return b->colliders_[childIndex];
+  return b->colliders_[0];
+}
+
+RigidBody* PhysicsWorld::BodyOf(const btCollisionObject* o) const {
+  if (!o) return nullptr;
+  if (o->getUserIndex2() == kKindBody) return static_cast<RigidBody*>(o->getUserPointer());
+  if (o->getUserIndex2() == kKindCollider) return static_cast<const Collider*>(o->getUserPointer())->body_;
+  return nullptr;
+}
+
+bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+  if (!a || !b || a->getUserIndex2() == 0 || b->getUserIndex2() == 0) return false;
+  if (!LayersCollide(a->getUserIndex(), b->getUserIndex())) return false;
+  const bool ta = IsTrigger(a), tb = IsTrigger(b);
+  if (ta && tb) return false;
+  RigidBody* ba = BodyOf(a);
+  RigidBody* bb = BodyOf(b);
+  if (ba && ba == bb) return false;                // a body's own triggers and parts
+  if (!ba && !bb && !ta && !tb) return false;      // two static colliders never meet
+  return true;
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void PhysicsWorld::Add(Collider* c) {
+  if (c->registryIndex_ != SIZE_MAX) return;
+  c->world_ = this;
+  c->registryIndex_ = colliders_.size();
+  colliders_.push_back(c);
+  c->shapeStale_ = true;
+  c->poseVersion_ = 0;
+  c->scaleVersion_ = 0;
+  MarkAttachDirty(c);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+  if (c->registryIndex_ == SIZE_MAX || c->world_ != this) return;
+  const size_t i = c->registryIndex_;
+  colliders_[i] = colliders_.back();
+  colliders_[i]->registryIndex_ = i;
+  colliders_.pop_back();
+  c->registryIndex_ = SIZE_MAX;
+  if (c->attachDirty_) {
+    dirtyColliders_.erase(std::remove(dirtyColliders_.begin(), dirtyColliders_.end(), c), dirtyColliders_.end());
+    c->attachDirty_ = false;
+  }
+  events_->Forget(c);
+  DetachFromBody(*c);
+  RemoveColliderObject(*c);
+  c->shape_.reset();
+  c->body_ = nullptr;
+}
+
+void PhysicsWorld::Add(RigidBody* b) {
+  if (b->registryIndex_ != SIZE_MAX) return;
+  b->world_ = this;
+  b->registryIndex_ = bodies_.size();
+  bodies_.push_back(b);
+  b->applied_ = {};
+  b->poseVersion_ = 0;
+  MarkBodyDirty(b);
+  structureDirty_ = true;
+  // Colliders on its object and below now belong to it (unless a nearer body holds them).
+  for (Collider* c : b->Owner()->GetComponentsInChildren<Collider>(true)) {
+    if (c->registryIndex_ != SIZE_MAX) MarkAttachDirty(c);
+  }
+}
+
+void PhysicsWorld::Remove(RigidBody* b) {
+  if (b->registryIndex_ == SIZE_MAX || b->world_ != this) return;
+  const size_t i = b->registryIndex_;
+  bodies_[i] = bodies_.back();
+  bodies_[i]->registryIndex_ = i;
+  bodies_.pop_back();
+  b->registryIndex_ = SIZE_MAX;
+  if (b->shapeDirty_) {
+    dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), b), dirtyBodies_.end());
+    b->shapeDirty_ = false;
+  }
+  writeOrder_.erase(std::remove(writeOrder_.begin(), writeOrder_.end(), b), writeOrder_.end());
+  DropJointsOf(b);
+  for (Collider* c : b->colliders_) {
+    c->body_ = nullptr;
+    MarkAttachDirty(c);
+  }
+  for (Collider* c : b->triggers_) {
+    c->body_ = nullptr;
+    MarkAttachDirty(c);
+  }
+  b->colliders_.clear();
+  b->triggers_.clear();
+  RemoveBodyFromBullet(*b);
+  b->body_.reset();
+  b->motion_.reset();
+  b->compound_.reset();
+  b->compoundChildren_ = false;
+}
+
+void PhysicsWorld::Add(Joint* j) {
+  if (j->registryIndex_ != SIZE_MAX) return;
+  j->world_ = this;
+  j->registryIndex_ = joints_.size();
+  joints_.push_back(j);
+}
+
+void PhysicsWorld::Remove(Joint* j) {
+  if (j->registryIndex_ == SIZE_MAX || j->world_ != this) return;
+  j->ReleaseConstraint(*world_);
+  const size_t i = j->registryIndex_;
+  joints_[i] = joints_.back();
+  joints_[i]->registryIndex_ = i;
+  joints_.pop_back();
+  j->registryIndex_ = SIZE_MAX;
+}
+
+void PhysicsWorld::MarkAttachDirty(Collider* c) {
+  if (c->attachDirty_) return;
+  c->attachDirty_ = true;
+  dirtyColliders_.push_back(c);
+}
+
+void PhysicsWorld::MarkBodyDirty(RigidBody* b) {
+  if (b->shapeDirty_ || b->registryIndex_ == SIZE_MAX) return;
+  b->shapeDirty_ = true;
+  dirtyBodies_.push_back(b);
+}
+
+RigidBody* PhysicsWorld::FindBody(const Collider& c) const {
+  for (const SceneObject* o = c.Owner(); o; o = o->Parent()) {
+    for (const auto& comp : o->Components()) {
+      auto* b = dynamic_cast<RigidBody*>(comp.get());
+      if (b && b->registryIndex_ != SIZE_MAX && !b->IsDestroying()) return b;
+    }
+  }
+  return nullptr;
+}
+
+// ---- shapes and Bullet objects -------------------------------------------------------------------
+
+bool PhysicsWorld::EnsureShape(Collider& c, bool dynamic) {
+  if (c.shape_ && !c.shapeStale_ && c.builtDynamic_ == dynamic) return true;
+  const Vec3 scale = ClampScale(c.Owner()->transform.LossyScale());
+  c.shape_ = c.BuildShape(scale, dynamic);
+  c.builtScale_ = scale;
+  c.builtDynamic_ = dynamic;
+  c.shapeStale_ = false;
+  c.scaleVersion_ = c.Owner()->transform.Version();
+  return c.shape_ != nullptr;
+}
+
+void PhysicsWorld::RefreshProxy(btCollisionObject* o) {
+  if (!o || !o->getBroadphaseHandle()) return;
+  broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher_.get());
+  world_->updateSingleAabb(o);
+}
+
+void PhysicsWorld::RemoveColliderObject(Collider& c) {
+  if (!c.object_) return;
+  world_->removeCollisionObject(c.object_.get());
+  c.object_.reset();
+}
+
+void PhysicsWorld::RebuildColliderObject(Collider& c) {
+  RemoveColliderObject(c);
+  c.builtTrigger_ = c.isTrigger;
+  // A trigger moving with a body sees its contacts from the body's side, so its shape follows the
+  // body's kind (concave meshes only on static and kinematic objects).
+  const bool dynamic = c.body_ && !c.body_->isKinematic;
+  if (!EnsureShape(c, dynamic)) return;
+  auto o = std::make_unique<btCollisionObject>();
+  o->setCollisionShape(c.shape_.get());
+  o->setUserPointer(&c);
+  o->setUserIndex2(kKindCollider);
+  o->setUserIndex(c.Owner()->layer);
+  o->setFriction(c.Friction());
+  o->setRestitution(c.Bounciness());
+  c.builtLayer_ = c.Owner()->layer;
+  const Transform& t = c.Owner()->transform;
+  o->setWorldTransform(ToBt(c.WorldCenter(), t.Rotation()));
+  c.poseVersion_ = t.Version();
+  if (c.isTrigger) {
+    o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    o->forceActivationState(ISLAND_SLEEPING);
+  }
+  world_->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world_->updateSingleAabb(o.get());
+  c.object_ = std::move(o);
+}
+
+void PhysicsWorld::DetachFromBody(Collider& c) {
+  RigidBody* b = c.body_;
+  if (!b) return;
+  b->triggers_.erase(std::remove(b->triggers_.begin(), b->triggers_.end(), &c), b->triggers_.end());
+  auto& list = b->colliders_;
+  auto it = std::find(list.begin(), list.end(), &c);
+  if (it == list.end()) return;
+  const size_t i = static_cast<size_t>(it - list.begin());
+  // Bullet must never see a shape the collider is about to free, so it leaves the body's shape now.
+  if (b->compoundChildren_ && b->compound_ && i < static_cast<size_t>(b->compound_->getNumChildShapes())) {
+    b->compound_->removeChildShapeByIndex(static_cast<int>(i));  // moves the last child into i, as below
+    list[i] = list.back();
+    list.pop_back();
+  } else {
+    list.erase(it);
+    if (b->body_ && c.shape_ && b->body_->getCollisionShape() == c.shape_.get()) {
+      b->body_->setCollisionShape(b->empty_.get());
+    }
+  }
+  RefreshProxy(b->body_.get());
+  MarkBodyDirty(b);
+}
+
+void PhysicsWorld::AddBodyToBullet(RigidBody& b) {
+  if (b.inWorld_ || !b.body_) return;
+  b.body_->setUserIndex(b.Owner()->layer);
+  b.applied_.layer = b.Owner()->layer;
+  world_->addRigidBody(b.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  // addRigidBody hands every body the world's gravity; ours may differ.
+  b.body_->setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+  b.inWorld_ = true;
+}
+
+void PhysicsWorld::RemoveBodyFromBullet(RigidBody& b) {
+  if (!b.inWorld_ || !b.body_) return;
+  world_->removeRigidBody(b.body_.get());
+  b.inWorld_ = false;
+}
+
+void PhysicsWorld::RebuildBody(RigidBody& b) {
+  b.shapeDirty_ = false;
+  const bool dynamic = !b.isKinematic;
+  const Transform& bt = b.Owner()->transform;
+  const Vec3 bodyPos = bt.Position();
+  const Quat bodyRot = bt.Rotation();
+  const Quat invRot = glm::inverse(bodyRot);
+  for (Collider* c : b.colliders_) EnsureShape(*c, dynamic);
+  if (!b.empty_) b.empty_ = std::make_unique<btEmptyShape>();
+
+  btCollisionShape* shape = b.empty_.get();
+  const bool single = b.colliders_.size() == 1 && b.colliders_[0]->Owner() == b.Owner() &&
+                      b.colliders_[0]->Center() == Vec3(0.0f) && b.colliders_[0]->shape_;
+  if (single) {
+    shape = b.colliders_[0]->shape_.get();
+    b.compoundChildren_ = false;
+    b.compound_.reset();
+  } else if (!b.colliders_.empty()) {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders_.size()));
+    for (Collider* c : b.colliders_) {
+      const Transform& ct = c->Owner()->transform;
+      c->childPosition_ = invRot * (c->WorldCenter() - bodyPos);
+      c->childRotation_ = glm::normalize(invRot * ct.Rotation());
+      c->poseVersion_ = ct.Version();
+      compound->addChildShape(ToBt(c->childPosition_, c->childRotation_),
+                              c->shape_ ? c->shape_.get() : b.empty_.get());
+    }
+    shape = compound.get();
+    b.compoundChildren_ = true;
+    if (b.body_ && b.body_->getCollisionShape() == b.compound_.get()) b.body_->setCollisionShape(shape);
+    b.compound_ = std::move(compound);
+  } else {
+    b.compoundChildren_ = false;
+    b.compound_.reset();
+  }
+
+  if (!b.body_) {
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex2(kKindBody);
+    const btTransform pose = ToBt(bodyPos, bodyRot);
+    b.body_->setWorldTransform(pose);
+    b.body_->setInterpolationWorldTransform(pose);
+    b.heldPosition_ = bodyPos;
+    b.heldRotation_ = bodyRot;
+    b.poseVersion_ = bt.Version();
+  } else {
+    RemoveBodyFromBullet(b);
+    b.body_->setCollisionShape(shape);
+  }
+  b.depth_ = DepthOf(b.Owner());
+  structureDirty_ = true;
+  b.applied_.mass = -1;  // forces ApplyBodyFields to set everything
+  ApplyBodyFields(b);
+  AddBodyToBullet(b);
+  if (b.hasPendingVelocity_) {
+    b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
+    b.hasPendingVelocity_ = false;
+  }
+  if (b.hasPendingAngular_) {
+    b.body_->setAngularVelocity(ToBt(glm::radians(b.pendingAngular_)));
+    b.hasPendingAngular_ = false;
+  }
+}
+
+void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
+  btRigidBody& body = *b.body_;
+  RigidBody::Applied& a = b.applied_;
+  const bool kinematicChanged = a.isKinematic != b.isKinematic || a.mass < 0;
+  const float mass = std::max(b.mass, 1e-4f);
+  if (b.isKinematic) {
+    body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                           ~btCollisionObject::CF_STATIC_OBJECT);
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    if (!b.motion_) b.motion_ = std::make_unique<KinematicMotionState>();
+    b.motion_->pose = body.getWorldTransform();
+    body.setMotionState(b.motion_.get());
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                        btCollisionObject::CF_STATIC_OBJECT));
+    body.setMotionState(nullptr);
+    btVector3 inertia(0, 0, 0);
+    btCollisionShape* shape = body.getCollisionShape();
+    if (shape && shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) shape->calculateLocalInertia(mass, inertia);
+    if (inertia.isZero()) inertia = btVector3(1, 1, 1) * (mass * 0.1f);  // a body without colliders still turns sanely
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    if (!b.canSleep) {
+      body.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (kinematicChanged || body.getActivationState() == DISABLE_DEACTIVATION) {
+      body.forceActivationState(ACTIVE_TAG);
+      body.setDeactivationTime(0);
+    }
+  }
+  if (kinematicChanged) {
+    // The freeze pose starts where the body is now.
+    b.heldPosition_ = FromBt(body.getWorldTransform().getOrigin());
+    b.heldRotation_ = FromBt(body.getWorldTransform().getRotation());
+  }
+  // Gravity: our own flag, so addRigidBody and setGravity on the world leave it alone.
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+  const float dt = Time::fixedDeltaTime();
+  body.setDamping(BulletDamping(b.drag, dt), BulletDamping(b.angularDrag, dt));
+  const int32_t f = b.constraints;
+  if (f != a.constraints) {
+    b.heldPosition_ = FromBt(body.getWorldTransform().getOrigin());
+    b.heldRotation_ = FromBt(body.getWorldTransform().getRotation());
+  }
+  body.setLinearFactor(btVector3(f & FreezeFlags::kPositionX ? 0 : 1, f & FreezeFlags::kPositionY ? 0 : 1,
+                                 f & FreezeFlags::kPositionZ ? 0 : 1));
+  body.setAngularFactor(btVector3(f & FreezeFlags::kRotationX ? 0 : 1, f & FreezeFlags::kRotationY ? 0 : 1,
+                                  f & FreezeFlags::kRotationZ ? 0 : 1));
+  // Gyroscopic terms would turn a body about an axis whose spin is frozen.
+  if (f & FreezeFlags::kRotation) body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  // Continuous modes: swept-sphere clamping for moves of more than half the body's smallest size.
+  if (!b.isKinematic && b.collisionDetection != CollisionDetection::Discrete && body.getCollisionShape()) {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 size = hi - lo;
+    const float smallest = std::max(std::min({size.x(), size.y(), size.z()}), 1e-3f);
+    body.setCcdMotionThreshold(smallest * 0.5f);
+    body.setCcdSweptSphereRadius(smallest * 0.4f);
+    body.setContactProcessingThreshold(b.collisionDetection == CollisionDetection::ContinuousSpeculative
+                                           ? smallest * 0.5f
+                                           : BT_LARGE_FLOAT);
+  } else {
+    body.setCcdMotionThreshold(0);
+    body.setCcdSweptSphereRadius(0);
+    body.setContactProcessingThreshold(BT_LARGE_FLOAT);
+  }
+  const Collider* first = b.colliders_.empty() ? nullptr : b.colliders_[0];
+  body.setFriction(first ? first->Friction() : PhysicsMaterial::kDefaultFriction);
+  body.setRestitution(first ? first->Bounciness() : 0.0f);
+  a.mass = b.mass;
+  a.drag = b.drag;
+  a.angularDrag = b.angularDrag;
+  a.useGravity = b.useGravity;
+  a.isKinematic = b.isKinematic;
+  a.canSleep = b.canSleep;
+  a.constraints = b.constraints;
+  a.collisionDetection = b.collisionDetection;
+  a.gravity = gravity_;
+}
+
+// ---- the sync pass -------------------------------------------------------------------------------
+
+void PhysicsWorld::SyncColliderFields(Collider& c) {
+  if (c.attachDirty_) return;  // rebuilt by the attachment pass anyway
+  const bool part = c.body_ && !c.object_;
+  if (c.isTrigger != c.builtTrigger_) {
+    events_->Forget(&c);
+    MarkAttachDirty(&c);
+    return;
+  }
+  bool stale = c.ShapeChanged();
+  const Transform& t = c.Owner()->transform;
+  if (t.Version() != c.scaleVersion_) {
+    c.scaleVersion_ = t.Version();
+    if (Differs(ClampScale(t.LossyScale()), c.builtScale_, 1e-6f)) stale = true;
+  }
+  if (stale || (!c.shape_ && c.shapeStale_)) {
+    c.shapeStale_ = true;
+    if (part) {
+      MarkBodyDirty(c.body_);
+    } else {
+      RebuildColliderObject(c);
+    }
+    return;
+  }
+  if (c.object_) {
+    if (c.Owner()->layer != c.builtLayer_) {
+      c.builtLayer_ = c.Owner()->layer;
+      c.object_->setUserIndex(c.builtLayer_);
+      RefreshProxy(c.object_.get());
+    }
+    c.object_->setFriction(c.Friction());
+    c.object_->setRestitution(c.Bounciness());
+  }
+}
+
+void PhysicsWorld::ResolveAttachments() {
+  dirtyScratch_.swap(dirtyColliders_);
+  dirtyColliders_.clear();
+  for (Collider* c : dirtyScratch_) {
+    c->attachDirty_ = false;
+    RigidBody* nb = FindBody(*c);
+    const bool part = nb && !c->isTrigger;
+    DetachFromBody(*c);
+    if (c->builtTrigger_ != c->isTrigger) events_->Forget(c);
+    c->body_ = nb;
+    c->builtTrigger_ = c->isTrigger;
+    if (part) {
+      RemoveColliderObject(*c);
+      nb->colliders_.push_back(c);
+      MarkBodyDirty(nb);
+    } else {
+      if (nb) nb->triggers_.push_back(c);
+      c->shapeStale_ = true;
+      RebuildColliderObject(*c);
+    }
+  }
+  dirtyScratch_.clear();
+}
+
+void PhysicsWorld::SyncBodyFields(RigidBody& b) {
+  if (!b.body_ || b.shapeDirty_) return;
+  const RigidBody::Applied& a = b.applied_;
+  if (a.isKinematic != b.isKinematic) {
+    MarkBodyDirty(&b);
+    return;
+  }
+  if (a.layer != b.Owner()->layer) {
+    b.applied_.layer = b.Owner()->layer;
+    b.body_->setUserIndex(b.applied_.layer);
+    RefreshProxy(b.body_.get());
+  }
+  if (a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
+      a.canSleep != b.canSleep || a.constraints != b.constraints || a.collisionDetection != b.collisionDetection ||
+      a.gravity != gravity_) {
+    ApplyBodyFields(b);
+  }
+}
+
+void PhysicsWorld::SyncBodyPose(RigidBody& b) {
+  if (!b.body_) return;
+  const Transform& t = b.Owner()->transform;
+  if (t.Version() == b.poseVersion_) return;
+  b.poseVersion_ = t.Version();
+  const btTransform pose = ToBt(t.Position(), t.Rotation());
+  if (b.isKinematic) {
+    // The step derives the kinematic body's velocity from its last pose to this one.
+    b.motion_->pose = pose;
+    b.body_->setWorldTransform(pose);
+  } else {
+    b.body_->setWorldTransform(pose);
+    b.body_->setInterpolationWorldTransform(pose);
+    b.body_->activate(true);
+    b.heldPosition_ = FromBt(pose.getOrigin());
+    b.heldRotation_ = FromBt(pose.getRotation());
+  }
+  if (b.inWorld_) world_->updateSingleAabb(b.body_.get());
+}
+
+void PhysicsWorld::SyncColliderPose(Collider& c) {
+  const Transform& t = c.Owner()->transform;
+  if (t.Version() == c.poseVersion_) return;
+  c.poseVersion_ = t.Version();
+  if (c.object_) {
+    c.object_->setWorldTransform(ToBt(c.WorldCenter(), t.Rotation()));
+    world_->updateSingleAabb(c.object_.get());
+    return;
+  }
+  RigidBody* b = c.body_;
+  if (!b || !b->compoundChildren_ || !b->compound_ || c.Owner() == b->Owner()) return;
+  // A collider on a child object of its body: its place in the body's compound.
+  const Transform& bt = b->Owner()->transform;
+  const Quat invRot = glm::inverse(bt.Rotation());
+  const Vec3 p = invRot * (c.WorldCenter() - bt.Position());
+  const Quat q = glm::normalize(invRot * t.Rotation());
+  if (!Differs(p, c.childPosition_, 1e-5f) && !Differs(q, c.childRotation_, 1e-6f)) return;
+  c.childPosition_ = p;
+  c.childRotation_ = q;
+  auto it = std::find(b->colliders_.begin(), b->colliders_.end(), &c);
+  if (it == b->colliders_.end()) return;
+  b->compound_->updateChildTransform(static_cast<int>(it - b->colliders_.begin()), ToBt(p, q), true);
+  if (b->inWorld_) world_->updateSingleAabb(b->body_.get());
+}
+
+void PhysicsWorld::SortWriteOrder() {
+  writeOrder_ = bodies_;
+  std::sort(writeOrder_.begin(), writeOrder_.end(), [](const RigidBody* x, const RigidBody* y) {
+    if (x->depth_ != y->depth_) return x->depth_ < y->depth_;
+    return x->InstanceId() < y->InstanceId();
+  });
+}
+
+void PhysicsWorld::Sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncColliderFields(*colliders_[i]);
+  if (!dirtyColliders_.empty()) ResolveAttachments();
+  for (RigidBody* b : bodies_) SyncBodyFields(*b);
+  if (!dirtyBodies_.empty()) {
+    std::vector<RigidBody*> list;
+    list.swap(dirtyBodies_);
+    for (RigidBody* b : list) {
+      if (b->registryIndex_ != SIZE_MAX) RebuildBody(*b);
+    }
+    // Triggers riding on rebuilt bodies follow the body's kind.
+    for (RigidBody* b : list) {
+      if (b->registryIndex_ == SIZE_MAX) continue;
+      for (Collider* c : b->triggers_) {
+        if (c->builtDynamic_ != !b->isKinematic) RebuildColliderObject(*c);
+      }
+    }
+  }
+  if (structureDirty_) {
+    for (RigidBody* b : bodies_) b->depth_ = DepthOf(b->Owner());
+    SortWriteOrder();
+    structureDirty_ = false;
+  }
+  for (RigidBody* b : bodies_) SyncBodyPose(*b);
+  for (Collider* c : colliders_) SyncColliderPose(*c);
+  SyncJoints();
+  syncing_ = false;
+}
+
+void PhysicsWorld::WriteBack() {
+  for (RigidBody* b : writeOrder_) {
+    btRigidBody* body = b->body_.get();
+    if (!body || b->isKinematic || b->applied_.isKinematic || !b->inWorld_) continue;
+    Transform& t = b->Owner()->transform;
+    // Sleeping bodies keep their pose, unless a parent body just moved them along.
+    if (!body->isActive() && t.Version() == b->poseVersion_) continue;
+    btTransform pose = body->getWorldTransform();
+    const int32_t f = b->constraints;
+    if (f) {
+      btVector3 o = pose.getOrigin();
+      btVector3 v = body->getLinearVelocity();
+      if (f & FreezeFlags::kPositionX) o.setX(b->heldPosition_.x), v.setX(0);
+      if (f & FreezeFlags::kPositionY) o.setY(b->heldPosition_.y), v.setY(0);
+      if (f & FreezeFlags::kPositionZ) o.setZ(b->heldPosition_.z), v.setZ(0);
+      pose.setOrigin(o);
+      if ((f & FreezeFlags::kRotation) == FreezeFlags::kRotation) {
+        pose.setRotation(ToBt(b->heldRotation_));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+      }
+      body->setWorldTransform(pose);
+      body->setInterpolationWorldTransform(pose);
+      body->setLinearVelocity(v);
+    }
+    const Vec3 p = FromBt(pose.getOrigin());
+    const Quat q = FromBt(pose.getRotation());
+    if ((f & FreezeFlags::kRotation) == FreezeFlags::kRotation) {
+      t.SetPose(p, b->heldRotation_);
+    } else {
+      t.SetPose(p, q);
+    }
+    b->poseVersion_ = t.Version();
+    for (Collider* c : b->colliders_) {
+      if (c->Owner() == b->Owner()) c->scaleVersion_ = b->poseVersion_;
+    }
+  }
+}
+
+void PhysicsWorld::SyncJoints() {
+  for (Joint* j : joints_) j->Sync(*world_);
+}
+
+void PhysicsWorld::DropJointsOf(RigidBody* b) {
+  for (Joint* j : joints_) {
+    if (j->Uses(b)) j->ReleaseConstraint(*world_);
+  }
+}
+
+// ---- the step ------------------------------------------------------------------------------------
+
+void PhysicsWorld::OnPhysicsStep(float dt) {
+  Sync();
+  world_->stepSimulation(dt, 0, dt);
+  WriteBack();
+  events_->Collect(*this);
+  ++steps_;
+}
+
+void PhysicsWorld::OnAfterPhysicsStep() { DeliverEvents(); }
+
+void PhysicsWorld::Step(float dt) {
+  OnPhysicsStep(dt);
+  DeliverEvents();
+}
+
+void PhysicsWorld::DeliverEvents() { events_->Deliver(); }
+
+}  // namespace cw
