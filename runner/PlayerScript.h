@@ -55,7 +55,8 @@ class PlayerScript : public cw::Component {
   void CheckPointStart();
   void CheckPointFinish();
   void ActivateConfetti();
-  void BecomeRagdoll(cw::Vec3 forceDirection);
+  // `cause` names the death in the trace ("fall" from the ground test, "obstacle" from the sensor).
+  void BecomeRagdoll(cw::Vec3 forceDirection, const char* cause = "obstacle");
   void HitCheckers();
 
   static void Reflect(cw::TypeBuilder<PlayerScript>& t);
