@@ -16,9 +16,7 @@ namespace cw {
 namespace {
 
 Vec3 PointVelocity(const RigidBody* body, const btVector3& point) {
-  if (!body || !body->Handle()) return Vec3(0.0f);
-  const btRigidBody* b = body->Handle();
-  return FromBt(b->getVelocityInLocalPoint(point - b->getCenterOfMassPosition()));
+  return body ? body->PointVelocityBeforeStep(FromBt(point)) : Vec3(0.0f);
 }
 
 }  // namespace

@@ -474,6 +474,7 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
   btRigidBody& body = *b.body_;
   RigidBody::Applied& a = b.applied_;
   const bool kinematicChanged = a.isKinematic != b.isKinematic || a.mass < 0;
+  const int32_t f = b.constraints;
   const float mass = std::max(b.mass, 1e-4f);
   if (b.isKinematic) {
     body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
@@ -500,21 +501,16 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
       body.setDeactivationTime(0);
     }
   }
-  if (kinematicChanged) {
-    // The freeze pose starts where the body is now.
-    b.heldPosition_ = FromBt(body.getWorldTransform().getOrigin());
-    b.heldRotation_ = FromBt(body.getWorldTransform().getRotation());
+  if (kinematicChanged || f != a.constraints) {
+    // The freeze pose starts where the object is now.
+    b.heldPosition_ = b.Owner()->transform.Position();
+    b.heldRotation_ = b.Owner()->transform.Rotation();
   }
   // Gravity: our own flag, so addRigidBody and setGravity on the world leave it alone.
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
   const float dt = Time::fixedDeltaTime();
   body.setDamping(BulletDamping(b.drag, dt), BulletDamping(b.angularDrag, dt));
-  const int32_t f = b.constraints;
-  if (f != a.constraints) {
-    b.heldPosition_ = FromBt(body.getWorldTransform().getOrigin());
-    b.heldRotation_ = FromBt(body.getWorldTransform().getRotation());
-  }
   body.setLinearFactor(btVector3(f & FreezeFlags::kPositionX ? 0 : 1, f & FreezeFlags::kPositionY ? 0 : 1,
                                  f & FreezeFlags::kPositionZ ? 0 : 1));
   body.setAngularFactor(btVector3(f & FreezeFlags::kRotationX ? 0 : 1, f & FreezeFlags::kRotationY ? 0 : 1,
@@ -644,8 +640,8 @@ void PhysicsWorld::SyncBodyPose(RigidBody& b) {
     b.body_->setWorldTransform(pose);
     b.body_->setInterpolationWorldTransform(pose);
     b.body_->activate(true);
-    b.heldPosition_ = FromBt(pose.getOrigin());
-    b.heldRotation_ = FromBt(pose.getRotation());
+    b.heldPosition_ = t.Position();
+    b.heldRotation_ = t.Rotation();
   }
   if (b.inWorld_) world_->updateSingleAabb(b.body_.get());
 }
@@ -738,12 +734,14 @@ void PhysicsWorld::WriteBack() {
       body->setInterpolationWorldTransform(pose);
       body->setLinearVelocity(v);
     }
+    // A frozen rotation (or position) is not written at all, so it stays exactly as it was.
     const Vec3 p = FromBt(pose.getOrigin());
-    const Quat q = FromBt(pose.getRotation());
     if ((f & FreezeFlags::kRotation) == FreezeFlags::kRotation) {
-      t.SetPose(p, b->heldRotation_);
+      if ((f & FreezeFlags::kPosition) != FreezeFlags::kPosition) t.SetPosition(p);
+    } else if ((f & FreezeFlags::kPosition) == FreezeFlags::kPosition) {
+      t.SetRotation(FromBt(pose.getRotation()));
     } else {
-      t.SetPose(p, q);
+      t.SetPose(p, FromBt(pose.getRotation()));
     }
     b->poseVersion_ = t.Version();
     for (Collider* c : b->colliders_) {
@@ -766,6 +764,12 @@ void PhysicsWorld::DropJointsOf(RigidBody* b) {
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
   Sync();
+  // Contacts report the speed the bodies met at, not what the solver left of it.
+  for (RigidBody* b : bodies_) {
+    if (!b->body_) continue;
+    b->stepStartVelocity_ = FromBt(b->body_->getLinearVelocity());
+    b->stepStartAngular_ = FromBt(b->body_->getAngularVelocity());
+  }
   world_->stepSimulation(dt, 0, dt);
   WriteBack();
   events_->Collect(*this);

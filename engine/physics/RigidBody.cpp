@@ -89,6 +89,11 @@ Vec3 RigidBody::WorldCenterOfMass() const {
   return FromBt(body_->getCenterOfMassPosition());
 }
 
+Vec3 RigidBody::PointVelocityBeforeStep(Vec3 worldPoint) const {
+  if (!body_) return Vec3(0.0f);
+  return stepStartVelocity_ + glm::cross(stepStartAngular_, worldPoint - FromBt(body_->getCenterOfMassPosition()));
+}
+
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   if (!EnsureBody() || isKinematic || body_->getInvMass() == 0) return;
   const float m = 1.0f / body_->getInvMass();

@@ -66,6 +66,8 @@ class RigidBody : public Component {
   Vec3 AngularVelocity() const;  // degrees per second about each world axis
   void SetAngularVelocity(Vec3 degreesPerSecond);
   Vec3 WorldCenterOfMass() const;
+  // The velocity of the body's material at a world point at the start of the last physics step.
+  Vec3 PointVelocityBeforeStep(Vec3 worldPoint) const;
 
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
@@ -119,6 +121,7 @@ class RigidBody : public Component {
   Vec3 heldPosition_{0.0f};
   Quat heldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
+  Vec3 stepStartVelocity_{0.0f}, stepStartAngular_{0.0f};  // at the start of the last step (radians/s)
   bool hasPendingVelocity_ = false, hasPendingAngular_ = false;
   size_t registryIndex_ = SIZE_MAX;
 };

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace cw::test {
@@ -13,6 +19,204 @@ TEST_F(RigidBodyTest, BoxComesToRestOnMeshGround) {
   EXPECT_NEAR(box->transform.Position().y, 0.5f, 0.02f);
   EXPECT_NEAR(box->transform.Position().x, 0.0f, 1e-3f);
   EXPECT_LT(glm::length(box->GetComponent<RigidBody>()->Velocity()), 0.05f);
+}
+
+
+struct FreezeCase {
+  int32_t code;
+  bool heldX, heldY, heldZ;
+};
+
+class FreezeCodes : public PhysicsFixture, public ::testing::WithParamInterface<FreezeCase> {};
+
+// Pushed and twisted every step, the frozen axes keep exactly the values they started with.
+TEST_P(FreezeCodes, FrozenAxesHoldExactly) {
+  MeshGround();
+  SceneObject* box = Box("Box", Vec3(0.25f, 3.0f, -0.5f));
+  box->transform.SetRotation(EulerToQuat(Vec3(0.0f, 30.0f, 0.0f)));
+  auto* body = box->GetComponent<RigidBody>();
+  body->constraints = GetParam().code;
+  const Vec3 p0 = box->transform.Position();
+  const Quat q0 = box->transform.Rotation();
+  for (int i = 0; i < 60; ++i) {
+    body->AddForce(Vec3(30.0f, 40.0f, -25.0f));
+    body->AddTorque(Vec3(5.0f, -7.0f, 3.0f));
+    Steps(1);
+  }
+  const Vec3 p = box->transform.Position();
+  const FreezeCase& c = GetParam();
+  if (c.heldX) EXPECT_EQ(p.x, p0.x); else EXPECT_GT(std::fabs(p.x - p0.x), 0.1f);
+  if (c.heldY) EXPECT_EQ(p.y, p0.y); else EXPECT_GT(std::fabs(p.y - p0.y), 0.1f);
+  if (c.heldZ) EXPECT_EQ(p.z, p0.z); else EXPECT_GT(std::fabs(p.z - p0.z), 0.1f);
+  const Quat q = box->transform.Rotation();
+  EXPECT_EQ(q.x, q0.x);
+  EXPECT_EQ(q.y, q0.y);
+  EXPECT_EQ(q.z, q0.z);
+  EXPECT_EQ(q.w, q0.w);
+  EXPECT_EQ(body->AngularVelocity(), Vec3(0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FreezeCodes,
+                         ::testing::Values(FreezeCase{118, true, true, false}, FreezeCase{124, false, true, true}));
+
+TEST_F(RigidBodyTest, ExplosionPushesAwayWithLinearFallOff) {
+  physics->SetGravity(Vec3(0.0f));
+  SceneObject* nearBall = Sphere("Near", Vec3(1.0f, 0.0f, 0.0f), 0.2f);
+  SceneObject* farBall = Sphere("Far", Vec3(0.0f, 0.0f, -3.0f), 0.2f);
+  SceneObject* outside = Sphere("Outside", Vec3(0.0f, 5.0f, 0.0f), 0.2f);
+  for (SceneObject* o : {nearBall, farBall, outside}) {
+    o->GetComponent<RigidBody>()->AddExplosionForce(8.0f, Vec3(0.0f), 4.0f, 0.0f, ForceMode::Impulse);
+  }
+  const Vec3 vn = nearBall->GetComponent<RigidBody>()->Velocity();
+  const Vec3 vf = farBall->GetComponent<RigidBody>()->Velocity();
+  EXPECT_NEAR(vn.x, 8.0f * 0.75f, 1e-4f);  // 1 of 4 away: three quarters of the force
+  EXPECT_NEAR(vn.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(vf.z, -8.0f * 0.25f, 1e-4f);
+  EXPECT_EQ(outside->GetComponent<RigidBody>()->Velocity(), Vec3(0.0f));
+  // The upwards modifier moves the centre down, so the push tilts up.
+  SceneObject* lifted = Sphere("Lifted", Vec3(2.0f, 0.0f, 0.0f), 0.2f);
+  lifted->GetComponent<RigidBody>()->AddExplosionForce(10.0f, Vec3(0.0f), 0.0f, 2.0f, ForceMode::Impulse);
+  const Vec3 vl = lifted->GetComponent<RigidBody>()->Velocity();
+  EXPECT_NEAR(vl.x, vl.y, 1e-4f);
+  EXPECT_NEAR(glm::length(vl), 10.0f, 1e-3f);
+  Steps(1);
+  EXPECT_GT(nearBall->transform.Position().x, 1.0f);
+}
+
+TEST_F(RigidBodyTest, KinematicBodyPushesDynamicOnesAndIgnoresGravity) {
+  MeshGround();
+  SceneObject* pusher = Box("Pusher", Vec3(-3.0f, 0.5f, 0.0f));
+  pusher->GetComponent<RigidBody>()->isKinematic = true;
+  SceneObject* crate = Box("Crate", Vec3(0.0f, 0.5f, 0.0f));
+  Steps(10);
+  for (int i = 0; i < 60; ++i) {
+    pusher->transform.SetPosition(pusher->transform.Position() + Vec3(0.1f, 0.0f, 0.0f));
+    Steps(1);
+  }
+  EXPECT_NEAR(pusher->transform.Position().y, 0.5f, 1e-5f);
+  EXPECT_GT(crate->transform.Position().x, 2.5f);
+  EXPECT_NEAR(pusher->GetComponent<RigidBody>()->Velocity().x, 6.0f, 0.05f);
+}
+
+TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
+  MeshGround();
+  SceneObject* box = Box("Box", Vec3(0.0f, 0.5f, 0.0f));
+  auto* body = box->GetComponent<RigidBody>();
+  Steps(240);
+  EXPECT_TRUE(body->IsSleeping());
+  body->AddForce(Vec3(0.0f, 200.0f, 0.0f), ForceMode::Force);
+  EXPECT_FALSE(body->IsSleeping());
+  Steps(1);
+  EXPECT_GT(box->transform.Position().y, 0.5f);
+  SceneObject* restless = Box("Restless", Vec3(3.0f, 0.5f, 0.0f));
+  restless->GetComponent<RigidBody>()->canSleep = false;
+  Steps(240);
+  EXPECT_FALSE(restless->GetComponent<RigidBody>()->IsSleeping());
+}
+
+TEST_F(RigidBodyTest, DragSlowsAsDocumented) {
+  physics->SetGravity(Vec3(0.0f));
+  SceneObject* ball = Sphere("Ball", Vec3(0.0f), 0.5f);
+  auto* body = ball->GetComponent<RigidBody>();
+  body->drag = 3.0f;
+  body->SetVelocity(Vec3(10.0f, 0.0f, 0.0f));
+  Steps(10);
+  const float dt = Time::fixedDeltaTime();
+  EXPECT_NEAR(body->Velocity().x, 10.0f * std::pow(1.0f / (1.0f + 3.0f * dt), 10.0f), 0.01f);
+}
+
+TEST_F(RigidBodyTest, ColliderFollowsScaleDownToZero) {
+  SceneObject* box = Box("Box", Vec3(0.0f), Vec3(2.0f), false);
+  Steps(1);
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.9f, 0.0f, 0.0f), 0.05f, LayerMask::All()));
+  box->transform.SetLocalScale(Vec3(0.5f));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0.9f, 0.0f, 0.0f), 0.05f, LayerMask::All()));
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.4f, 0.0f, 0.0f), 0.05f, LayerMask::All()));
+  for (float s = 0.5f; s >= 0.0f; s -= 0.125f) {
+    box->transform.SetLocalScale(Vec3(s));
+    Steps(1);
+  }
+  box->transform.SetLocalScale(Vec3(0.0f));
+  Steps(2);
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0.05f, 0.0f, 0.0f), 0.01f, LayerMask::All()));
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.0f), 0.01f, LayerMask::All()));
+}
+
+TEST_F(RigidBodyTest, LayerMatrixLetsRagdollFallThroughThePlayer) {
+  SceneObject* player = Box("Player", Vec3(0.0f), Vec3(10.0f, 1.0f, 10.0f), false, PhysicsSettings::kLayerPlayer);
+  SceneObject* bone = Box("Bone", Vec3(-2.0f, 2.0f, 0.0f), Vec3(0.5f), true, PhysicsSettings::kLayerRagdoll);
+  SceneObject* crate = Box("Crate", Vec3(2.0f, 2.0f, 0.0f), Vec3(0.5f), true, 0);
+  Steps(60);
+  EXPECT_LT(bone->transform.Position().y, -2.0f);
+  EXPECT_NEAR(crate->transform.Position().y, 0.75f, 0.02f);
+  EXPECT_FALSE(physics->LayersCollide(9, 13));
+  EXPECT_TRUE(physics->LayersCollide(11, 10));
+  // Queries still see layers that do not collide.
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.0f), 0.1f, LayerMask::Of(PhysicsSettings::kLayerPlayer)));
+  (void)player;
+}
+
+TEST_F(RigidBodyTest, ChildCollidersFormOneBodyUntilMovedAway) {
+  MeshGround();
+  SceneObject* body = SceneObject::Create("Body");
+  body->transform.SetPosition(Vec3(0.0f, 3.0f, 0.0f));
+  body->AddComponent<RigidBody>();
+  SceneObject* left = Box("Left", Vec3(-1.0f, 3.0f, 0.0f), Vec3(1.0f), false);
+  SceneObject* right = Box("Right", Vec3(1.0f, 3.0f, 0.0f), Vec3(1.0f), false);
+  left->transform.SetParent(body);
+  right->transform.SetParent(body);
+  Steps(120);
+  EXPECT_NEAR(left->transform.Position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(right->transform.Position().y, 0.5f, 0.03f);
+  EXPECT_EQ(left->GetComponent<BoxCollider>()->AttachedBody(), body->GetComponent<RigidBody>());
+  // Taken off the body, a collider is static where it is; the body falls on with the other one.
+  left->transform.SetParent(nullptr);
+  Steps(1);
+  EXPECT_EQ(left->GetComponent<BoxCollider>()->AttachedBody(), nullptr);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vec3(-1.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 10.0f, LayerMask::All()));
+  EXPECT_EQ(hit.object, left);
+  // Deactivated, the body and its remaining collider leave the world.
+  body->SetActive(false);
+  EXPECT_FALSE(Physics::Raycast(Vec3(1.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.6f, LayerMask::All()));
+  body->SetActive(true);
+  EXPECT_TRUE(Physics::Raycast(Vec3(1.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.6f, LayerMask::All()));
+  EXPECT_EQ(hit.rigidbody, body->GetComponent<RigidBody>());
+}
+
+TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "cw_physics_settings";
+  fs::create_directories(root / "Settings");
+  auto write = [&](const char* text) { std::ofstream(root / "Settings" / "Physics.json") << text; };
+  Assets::SetRoot(root.string());
+  write(R"({"kind": "physics_settings", "gravity": [0, -5, 0], "ignore": [[3, 4], [1, 40], "x"]})");
+  physics->LoadSettings("Settings/Physics");
+  EXPECT_EQ(physics->Gravity(), Vec3(0.0f, -5.0f, 0.0f));
+  EXPECT_FALSE(physics->LayersCollide(3, 4));
+  EXPECT_TRUE(physics->LayersCollide(9, 13));  // the file's list replaces the defaults
+  ASSERT_EQ(ContentErrors::Count(), 2u);
+  EXPECT_EQ(ContentErrors::All()[0].field, "ignore[1]");
+  EXPECT_EQ(ContentErrors::All()[1].field, "ignore[2]");
+  ContentErrors::Clear();
+  Assets::Clear();
+  write(R"({"kind": "physics_settings", "gravity": [0, "down", 0]})");
+  physics->LoadSettings("Settings/Physics");
+  ASSERT_EQ(ContentErrors::Count(), 1u);
+  EXPECT_EQ(ContentErrors::All()[0].field, "gravity");
+  EXPECT_EQ(physics->Gravity(), Vec3(0.0f, -9.81f, 0.0f));
+  Assets::SetRoot("content");
+  fs::remove_all(root);
+}
+
+TEST_F(RigidBodyTest, ShippedSettingsMatchTheDefaults) {
+  Assets::SetRoot(std::string(CW_SOURCE_DIR) + "/content");
+  physics->LoadSettings("Settings/Physics");
+  EXPECT_EQ(ContentErrors::Count(), 0u);
+  EXPECT_FALSE(physics->LayersCollide(PhysicsSettings::kLayerPlayer, PhysicsSettings::kLayerRagdoll));
+  EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerHand, PhysicsSettings::kLayerScoring));
+  EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerRagdoll, PhysicsSettings::kLayerGround));
+  Assets::SetRoot("content");
 }
 
 }  // namespace cw::test

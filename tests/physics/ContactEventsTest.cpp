@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/ContactEvents.h"
+#include "tests/physics/PhysicsFixture.h"
+#include "tests/physics/Recorder.h"
+
+namespace cw::test {
+
+using ContactEventsTest = PhysicsFixture;
+
+TEST_F(ContactEventsTest, KinematicAgainstStaticBeginsOncePerTouch) {
+  SceneObject* button = Box("Button", Vec3(0.0f), Vec3(1.0f), false);
+  SceneObject* hand = Box("Hand", Vec3(-3.0f, 0.0f, 0.0f));
+  hand->GetComponent<RigidBody>()->isKinematic = true;
+  auto* rb = button->AddComponent<Recorder>();
+  auto* rh = hand->AddComponent<Recorder>();
+  Steps(3);
+  EXPECT_EQ(rb->begins, 0);
+  for (int touch = 1; touch <= 2; ++touch) {
+    hand->transform.SetPosition(Vec3(-0.9f, 0.0f, 0.0f));  // overlapping the button by 0.1
+    Steps(20);
+    EXPECT_EQ(rb->begins, touch);
+    EXPECT_EQ(rh->begins, touch);
+    hand->transform.SetPosition(Vec3(-3.0f, 0.0f, 0.0f));
+    Steps(3);
+  }
+  EXPECT_EQ(rb->last.other, hand);
+  EXPECT_EQ(rb->last.otherBody, hand->GetComponent<RigidBody>());
+  EXPECT_EQ(rh->last.otherBody, nullptr);
+  EXPECT_FALSE(rh->last.contactPoints.empty());
+}
+
+TEST_F(ContactEventsTest, DynamicAgainstStaticBeginsOnceWhileResting) {
+  SceneObject* ground = MeshGround();
+  SceneObject* ball = Sphere("Ball", Vec3(0.0f, 1.5f, 0.0f), 0.5f);
+  auto* rg = ground->AddComponent<Recorder>();
+  auto* rs = ball->AddComponent<Recorder>();
+  Steps(240);
+  EXPECT_NEAR(ball->transform.Position().y, 0.5f, 0.02f);
+  EXPECT_EQ(rg->begins, 1);
+  EXPECT_EQ(rs->begins, 1);
+  // It fell about a metre: the ball saw the ground come up at it.
+  EXPECT_GT(rs->last.relativeVelocity.y, 3.0f);
+  EXPECT_LT(rg->last.relativeVelocity.y, -3.0f);
+}
+
+// How the collider that passes through the trigger is carried.
+enum class Mover { Kinematic, Dynamic, NoBody };
+
+class TriggerOrder : public PhysicsFixture, public ::testing::WithParamInterface<Mover> {};
+
+TEST_P(TriggerOrder, EnterStayExitInOrder) {
+  std::vector<std::string> log;
+  SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), false);
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  zone->AddComponent<Recorder>()->log = &log;
+  SceneObject* probe = Sphere("Probe", Vec3(-5.0f, 0.0f, 0.0f), 0.25f, GetParam() != Mover::NoBody);
+  if (auto* body = probe->GetComponent<RigidBody>()) {
+    body->isKinematic = GetParam() == Mover::Kinematic;
+    body->useGravity = false;
+  }
+  probe->AddComponent<Recorder>()->log = &log;
+  Steps(2);
+  probe->transform.SetPosition(Vec3(0.0f));
+  Steps(5);
+  probe->transform.SetPosition(Vec3(5.0f, 0.0f, 0.0f));
+  Steps(3);
+  const std::vector<std::string> expected = {
+      "Zone enter Probe", "Probe enter Zone", "Zone stay Probe", "Probe stay Zone", "Zone stay Probe",
+      "Probe stay Zone",  "Zone stay Probe",  "Probe stay Zone", "Zone stay Probe", "Probe stay Zone",
+      "Zone exit Probe",  "Probe exit Zone"};
+  EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, TriggerOrder, ::testing::Values(Mover::Kinematic, Mover::Dynamic, Mover::NoBody));
+
+TEST_F(ContactEventsTest, EventsSurviveDestructionInsideCallbacks) {
+  SceneObject* ground = MeshGround();
+  std::vector<SceneObject*> boxes;
+  std::vector<Recorder*> recorders;
+  for (int i = 0; i < 3; ++i) {
+    boxes.push_back(Box("Box" + std::to_string(i), Vec3(-3.0f + 3.0f * i, 0.49f, 0.0f)));
+    recorders.push_back(boxes.back()->AddComponent<Recorder>());
+  }
+  auto* rg = ground->AddComponent<Recorder>();
+  // The first contact the ground hears of destroys that box, the ground itself and deactivates the last box.
+  rg->onBegin = [&](const Collision& c) {
+    SceneObject::Destroy(c.other);
+    SceneObject::Destroy(ground);
+    boxes[2]->SetActive(false);
+  };
+  Steps(1);
+  EXPECT_EQ(rg->begins, 1);
+  // Box0 was destroyed and Box2 deactivated before their turn; Box1 still hears of the ground.
+  EXPECT_EQ(recorders[0]->begins, 0);
+  EXPECT_EQ(recorders[1]->begins, 1);
+  EXPECT_EQ(recorders[2]->begins, 0);
+  Steps(10);
+  EXPECT_EQ(physics->Events().OpenPairs(), 0u);
+  EXPECT_EQ(world->GetScene().RootObjects().size(), 2u);  // Box1 and the inactive Box2
+}
+
+TEST_F(ContactEventsTest, TriggerLeftSilentlyWhenColliderIsDisabled) {
+  SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), false);
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* rz = zone->AddComponent<Recorder>();
+  SceneObject* probe = Sphere("Probe", Vec3(0.0f), 0.25f, false);
+  Steps(3);
+  EXPECT_EQ(rz->enters, 1);
+  probe->GetComponent<SphereCollider>()->SetEnabled(false);
+  Steps(3);
+  EXPECT_EQ(rz->exits, 0);
+  probe->GetComponent<SphereCollider>()->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(rz->enters, 2);
+}
+
+TEST_F(ContactEventsTest, CollisionGoesToTheBodyObjectOfAChildCollider) {
+  SceneObject* ground = MeshGround();
+  SceneObject* body = SceneObject::Create("Body");
+  body->transform.SetPosition(Vec3(0.0f, 1.0f, 0.0f));
+  body->AddComponent<RigidBody>();
+  SceneObject* part = SceneObject::Create("Part", body);
+  part->transform.SetLocalPosition(Vec3(0.0f, -0.5f, 0.0f));
+  part->AddComponent<BoxCollider>();
+  auto* onBody = body->AddComponent<Recorder>();
+  auto* onPart = part->AddComponent<Recorder>();
+  auto* onGround = ground->AddComponent<Recorder>();
+  Steps(90);
+  EXPECT_EQ(onBody->begins, 1);
+  EXPECT_EQ(onPart->begins, 1);
+  EXPECT_EQ(onGround->begins, 1);
+  EXPECT_EQ(onGround->last.other, part);
+  EXPECT_EQ(onGround->last.otherBody, body->GetComponent<RigidBody>());
+  EXPECT_NEAR(body->transform.Position().y, 1.0f, 0.02f);  // the part hangs 0.5 below
+}
+
+}  // namespace cw::test

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Physics.h"
+#include "tests/physics/PhysicsFixture.h"
+
+namespace cw::test {
+
+using QueryTest = PhysicsFixture;
+
+struct RayCase {
+  const char* name;
+  Vec3 origin;
+  Vec3 direction;
+  float maxDistance;
+  uint32_t mask;
+  bool triggers;
+  const char* expect;  // name of the object hit, or "" for a miss
+  float distance;
+};
+
+class RaycastCases : public PhysicsFixture, public ::testing::WithParamInterface<RayCase> {};
+
+// Along +z: a near box on layer 3 at z = 5, a far box on layer 4 at z = 10, a trigger on layer 5 at z = 2.
+TEST_P(RaycastCases, NearestHitWithinMask) {
+  Box("Near", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f), false, 3);
+  Box("Far", Vec3(0.0f, 0.0f, 10.0f), Vec3(1.0f), true, 4)->GetComponent<RigidBody>()->useGravity = false;
+  Box("Zone", Vec3(0.0f, 0.0f, 2.0f), Vec3(1.0f), false, 5)->GetComponent<BoxCollider>()->isTrigger = true;
+  const RayCase& c = GetParam();
+  RaycastHit hit;
+  const bool got = Physics::Raycast(c.origin, c.direction, hit, c.maxDistance, LayerMask{c.mask}, c.triggers);
+  if (std::string(c.expect).empty()) {
+    EXPECT_FALSE(got);
+    EXPECT_EQ(hit.collider, nullptr);
+    return;
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(hit.object->name, c.expect);
+  EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+  EXPECT_NEAR(hit.point.z, c.origin.z + c.distance, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hit.rigidbody != nullptr, std::string(c.expect) == "Far");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rays, RaycastCases,
+    ::testing::Values(RayCase{"NearestOfTwo", {0, 0, 0}, {0, 0, 1}, 100, (1u << 3) | (1u << 4), true, "Near", 4.5f},
+                      RayCase{"MaskSkipsNear", {0, 0, 0}, {0, 0, 2}, 100, 1u << 4, true, "Far", 9.5f},
+                      RayCase{"TooShort", {0, 0, 0}, {0, 0, 1}, 4.0f, 1u << 3, true, "", 0},
+                      RayCase{"WrongWay", {0, 0, 0}, {0, 0, -1}, 100, ~0u, true, "", 0},
+                      RayCase{"TriggerHit", {0, 0, 0}, {0, 0, 1}, 100, ~0u, true, "Zone", 1.5f},
+                      RayCase{"TriggerSkipped", {0, 0, 0}, {0, 0, 1}, 100, ~0u, false, "Near", 4.5f},
+                      RayCase{"EmptyMask", {0, 0, 0}, {0, 0, 1}, 100, 0u, true, "", 0},
+                      RayCase{"ZeroDirection", {0, 0, 0}, {0, 0, 0}, 100, ~0u, true, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, CheckSphereSeesTriggersUnlessTold) {
+  Box("Zone", Vec3(0.0f), Vec3(2.0f), false, 12)->GetComponent<BoxCollider>()->isTrigger = true;
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(1.2f, 0.0f, 0.0f), 0.5f, LayerMask::All()));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(1.2f, 0.0f, 0.0f), 0.5f, LayerMask::All(), false));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(1.6f, 0.0f, 0.0f), 0.5f, LayerMask::All()));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0.0f), 0.5f, LayerMask::Of(3)));
+  // Wholly inside counts too.
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.0f), 0.1f, LayerMask::Of(12)));
+}
+
+TEST_F(QueryTest, OverlapBoxListsCollidersInCreationOrder) {
+  // Made in this order, placed in another: the result follows the making.
+  SceneObject* c = Box("C", Vec3(2.0f, 0.0f, 0.0f), Vec3(1.0f), false);
+  SceneObject* outside = Box("Outside", Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f), false);
+  SceneObject* a = Box("A", Vec3(-2.0f, 0.0f, 0.0f), Vec3(1.0f), true);
+  a->GetComponent<RigidBody>()->useGravity = false;
+  SceneObject* b = Sphere("B", Vec3(0.0f), 0.5f, false);
+  SceneObject* child = Box("Child", Vec3(0.0f), Vec3(0.5f), false);
+  child->transform.SetParent(a, false);
+  child->transform.SetLocalPosition(Vec3(0.0f, 0.0f, 1.0f));
+  auto found = Physics::OverlapBox(Vec3(0.0f), Vec3(3.0f, 1.0f, 2.0f), kIdentity, LayerMask::All());
+  std::vector<std::string> names;
+  for (Collider* col : found) names.push_back(col->Owner()->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B", "Child"}));
+  (void)outside;
+  (void)b;
+  (void)c;
+  // Turned by 90 degrees about y, a long thin box reaches along z instead of x.
+  auto turned = Physics::OverlapBox(Vec3(0.0f, 0.0f, 0.0f), Vec3(3.0f, 0.2f, 0.2f), EulerToQuat(Vec3(0.0f, 90.0f, 0.0f)),
+                                    LayerMask::All());
+  names.clear();
+  for (Collider* col : turned) names.push_back(col->Owner()->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B"}));
+}
+
+TEST_F(QueryTest, QueriesFollowObjectsMovedByCodeBeforeAnyStep) {
+  SceneObject* o = Box("Moved", Vec3(0.0f), Vec3(1.0f), false);
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(0.0f), 0.1f, LayerMask::All()));
+  o->transform.SetPosition(Vec3(10.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(0.0f), 0.1f, LayerMask::All()));
+  EXPECT_EQ(Physics::OverlapSphere(Vec3(10.0f, 0.0f, 0.0f), 0.1f, LayerMask::All()).size(), 1u);
+  o->SetActive(false);
+  EXPECT_TRUE(Physics::OverlapSphere(Vec3(10.0f, 0.0f, 0.0f), 0.1f, LayerMask::All()).empty());
+  o->SetActive(true);
+  SceneObject::Destroy(o);
+  Steps(1);
+  EXPECT_TRUE(Physics::OverlapSphere(Vec3(10.0f, 0.0f, 0.0f), 0.1f, LayerMask::All()).empty());
+}
+
+}  // namespace cw::test
