@@ -85,9 +85,12 @@ void GpuCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    for (GLuint a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(3 + a);
-        glVertexAttribDivisor(3 + a, 1);
+    // Per instance: the model matrix (3..6) and the colour (7); the renderer points them into the
+    // instance buffer before each draw.
+    for (GLuint a = 3; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
     glBindVertexArray(0);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -44,15 +45,6 @@ const Material& DefaultMaterial() {
 }
 Vec3 Rgb(Color c) { return Vec3(c.r, c.g, c.b); }
 }  // namespace
-
-struct Renderer::DrawItem {
-    const GpuMesh* mesh;
-    uint32_t submesh;
-    const Material* material;
-    bool receiveShadows;
-    const Mat4* model;
-    float depth;  // distance from the camera, for sorting transparent items
-};
 
 Renderer::Renderer(Window* window) : window_(window) {}
 Renderer::~Renderer() { ReleaseGpu(); }
@@ -105,6 +97,12 @@ void Renderer::RequestScreenshot(const std::string& path, double atSeconds) {
 
 std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float aspect) {
     std::vector<MeshRenderer*> out;
+    CollectVisible(camera, aspect, out);
+    return out;
+}
+
+void Renderer::CollectVisible(const Camera& camera, float aspect, std::vector<MeshRenderer*>& out) {
+    out.clear();
     const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.ViewMatrix());
     const Vec3 eye = camera.Owner()->transform.Position();
     for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
@@ -116,7 +114,6 @@ std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float 
         if (!frustum.Intersects(b)) continue;
         out.push_back(r);
     }
-    return out;
 }
 
 void Renderer::OnRender() {
@@ -180,12 +177,12 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
             lightViewProj = ShadowMap::FitLight(light->Direction(), glm::inverse(viewProj), camera->nearClip, camera->farClip,
                                                 QualitySettings::ShadowDistance(), shadowMap_->Size());
             const Frustum lightFrustum(lightViewProj);
-            std::vector<MeshRenderer*> casters;
+            casters_.clear();
             for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
                 if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
-                if (r->DrawnMesh() && lightFrustum.Intersects(r->WorldBounds())) casters.push_back(r);
+                if (r->DrawnMesh() && lightFrustum.Intersects(r->WorldBounds())) casters_.push_back(r);
             }
-            DrawShadows(lightViewProj, casters);
+            DrawShadows(lightViewProj, casters_);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, widthPx, heightPx);
         }
@@ -194,10 +191,11 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-        std::vector<DrawItem> opaque, transparent;
-        const auto visible = CollectVisible(*camera, aspect);
-        stats_.visibleRenderers = static_cast<int>(visible.size());
-        for (MeshRenderer* r : visible) {
+        opaque_.clear();
+        transparent_.clear();
+        CollectVisible(*camera, aspect, visible_);
+        stats_.visibleRenderers = static_cast<int>(visible_.size());
+        for (MeshRenderer* r : visible_) {
             const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
             if (!gpu) continue;
             const Mat4* model = &r->Owner()->transform.LocalToWorld();
@@ -209,8 +207,7 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
                     m = r->sharedMaterials[std::min<size_t>(s, r->sharedMaterials.size() - 1)].get();
                     if (!m) continue;  // an empty slot draws nothing, like a renderer with no material there
                 }
-                DrawItem item{gpu, s, m, r->receiveShadows, model, depth};
-                (m->IsTransparent() ? transparent : opaque).push_back(item);
+                (m->IsTransparent() ? transparent_ : opaque_).push_back({gpu, s, m, r->receiveShadows, model, depth});
             }
         }
 
@@ -220,16 +217,16 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // front faces wind clockwise as seen from the front
         glDisable(GL_BLEND);
-        DrawMeshes(opaque, false, viewProj, lightViewProj, shadowsOn);
+        BuildOpaqueBatches(opaque_, batches_);
+        DrawMeshes(opaque_, batches_, viewProj, lightViewProj, shadowsOn);
 
         if (sky) DrawSky(glm::inverse(viewProj), *sky);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-        DrawMeshes(transparent, true, viewProj, lightViewProj, shadowsOn);
+        BuildTransparentBatches(transparent_, batches_);
+        DrawMeshes(transparent_, batches_, viewProj, lightViewProj, shadowsOn);
 
         glDisable(GL_CULL_FACE);
         DrawWorldSprites(*camera, view, viewProj);
@@ -262,32 +259,22 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     shadowProgram_->Use();
     glUniformMatrix4fv(shadowProgram_->Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
 
-    struct Caster {
-        const GpuMesh* mesh;
-        const Mat4* model;
-    };
-    std::vector<Caster> list;
-    list.reserve(casters.size());
+    // Casters only need a mesh and a matrix: group them by mesh alone.
+    auto& list = shadowItems_;
+    list.clear();
     for (MeshRenderer* r : casters) {
         const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
-        if (gpu) list.push_back({gpu, &r->Owner()->transform.LocalToWorld()});
+        if (gpu) list.push_back({gpu, 0, nullptr, false, &r->Owner()->transform.LocalToWorld(), 0.0f});
     }
-    std::sort(list.begin(), list.end(), [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
+    std::sort(list.begin(), list.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     instanceData_.clear();
-    for (const Caster& c : list) instanceData_.push_back(*c.model);
-    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Mat4)), instanceData_.data(),
-                 GL_STREAM_DRAW);
+    for (const DrawItem& c : list) instanceData_.push_back({*c.model, Color{1.0f, 1.0f, 1.0f, 1.0f}});
+    UploadInstances();
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
         while (j < list.size() && list[j].mesh == list[i].mesh) ++j;
         const GpuMesh* mesh = list[i].mesh;
-        glBindVertexArray(mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
-        for (GLuint a = 0; a < 4; ++a) {
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
-        }
+        BindInstances(*mesh, i);
         // Every triangle list casts, whatever its material.
         uint32_t first = mesh->submeshes.front().first, count = 0;
         for (const auto& r : mesh->submeshes) count = std::max(count, r.first + r.count - first);
@@ -303,12 +290,28 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void Renderer::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+    // Fresh storage each time (orphaning): the passes drawn earlier this frame may still read the old
+    // contents, and overwriting them in place would make the driver wait for those draws to finish.
+    const auto bytes = static_cast<GLsizeiptr>(instanceData_.size() * sizeof(InstanceData));
+    glBufferData(GL_ARRAY_BUFFER, bytes, bytes > 0 ? instanceData_.data() : nullptr, GL_STREAM_DRAW);
+}
+
+void Renderer::BindInstances(const GpuMesh& mesh, size_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+    const size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint a = 0; a < 4; ++a) {
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + a * sizeof(Vec4)));
+    }
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+}
+
 void Renderer::SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn) {
     GlProgram& p = *meshProgram_;
-    const Color c = m.color;
-    const Color tint = m.GetColor("_ColorTint");
-    glUniform4f(p.Uniform("uColor"), c.r, c.g, c.b, c.a);
-    glUniform4f(p.Uniform("uTint"), tint.r, tint.g, tint.b, tint.a);
     const Vec2 st = m.TextureScale();
     glUniform4f(p.Uniform("uTexST"), st.x, st.y, m.textureOffset.x, m.textureOffset.y);
     const bool lit = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent;
@@ -318,25 +321,17 @@ void Renderer::SetMaterialUniforms(const Material& m, bool receiveShadows, bool 
     glBindTexture(GL_TEXTURE_2D, cache_->Get(m.mainTexture));
 }
 
-void Renderer::DrawMeshes(const std::vector<DrawItem>& input, bool transparent, const Mat4& viewProj,
-                          const Mat4& lightViewProj, bool shadowsOn) {
-    if (input.empty()) return;
-    std::vector<DrawItem> items = input;
-    if (!transparent) {
-        // Group identical draws so each group is one instanced call.
-        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.submesh != b.submesh) return a.submesh < b.submesh;
-            return a.receiveShadows < b.receiveShadows;
-        });
-    }
+void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches,
+                          const Mat4& viewProj, const Mat4& lightViewProj, bool shadowsOn) {
+    if (items.empty()) return;
+    // Instances go up in batch order, so each batch is one contiguous run of the buffer.
     instanceData_.clear();
-    instanceData_.reserve(items.size());
-    for (const DrawItem& d : items) instanceData_.push_back(*d.model);
-    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Mat4)), instanceData_.data(),
-                 GL_STREAM_DRAW);
+    for (const DrawBatch& b : batches) {
+        for (uint32_t k = b.first; k < b.first + b.count; ++k) {
+            instanceData_.push_back({*items[k].model, InstanceColor(*items[k].material)});
+        }
+    }
+    UploadInstances();
 
     GlProgram& p = *meshProgram_;
     p.Use();
@@ -362,33 +357,23 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& input, bool transparent, 
 
     const Material* boundMaterial = nullptr;
     bool boundReceive = false;
-    for (size_t i = 0; i < items.size();) {
-        size_t j = i + 1;
-        if (!transparent) {
-            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh &&
-                   items[j].submesh == items[i].submesh && items[j].receiveShadows == items[i].receiveShadows) {
-                ++j;
-            }
-        }
-        const DrawItem& d = items[i];
-        if (d.material != boundMaterial || d.receiveShadows != boundReceive) {
+    size_t instance = 0;
+    for (const DrawBatch& b : batches) {
+        const DrawItem& d = items[b.first];
+        // Materials in one batch differ at most in colour, which travels per instance.
+        if (!boundMaterial || !SameLook(*d.material, *boundMaterial) || d.receiveShadows != boundReceive) {
             SetMaterialUniforms(*d.material, d.receiveShadows, shadowsOn);
             boundMaterial = d.material;
             boundReceive = d.receiveShadows;
         }
-        glBindVertexArray(d.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
-        for (GLuint a = 0; a < 4; ++a) {
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
-        }
+        BindInstances(*d.mesh, instance);
         const auto& range = d.mesh->submeshes[d.submesh];
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)),
-                                static_cast<GLsizei>(j - i));
+                                static_cast<GLsizei>(b.count));
         ++stats_.drawCalls;
-        stats_.triangles += static_cast<int>(range.count / 3 * (j - i));
-        i = j;
+        stats_.triangles += static_cast<int>(range.count / 3 * b.count);
+        instance += b.count;
     }
     glBindVertexArray(0);
 }

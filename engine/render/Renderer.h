@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/DrawBatches.h"
 #include "engine/render/StatsOverlay.h"
 #include "engine/runtime/EngineSystem.h"
 #include "engine/ui/UiDrawList.h"
@@ -47,6 +48,8 @@ public:
     // The renderers the camera would draw: in the live scene and drawn, inside the view frustum and
     // within their layer's cull distance. CPU only (usable without a GL context).
     static std::vector<MeshRenderer*> CollectVisible(const Camera& camera, float aspect);
+    // The same into a list kept by the caller (cleared first), so a frame allocates nothing.
+    static void CollectVisible(const Camera& camera, float aspect, std::vector<MeshRenderer*>& out);
 
     // What the screen interface draws after the scene. Unset, the world's UiSystem (if any) is asked.
     void SetUiSource(std::function<void(UiDrawList&, int, int)> source) { uiSource_ = std::move(source); }
@@ -70,11 +73,11 @@ public:
     const StatsOverlay& Overlay() const { return overlay_; }
 
 private:
-    struct DrawItem;
-    struct Batch;
     void DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRenderer*>& casters);
-    void DrawMeshes(const std::vector<DrawItem>& items, bool transparent, const Mat4& viewProj, const Mat4& lightViewProj,
-                    bool shadowsOn);
+    void DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches, const Mat4& viewProj,
+                    const Mat4& lightViewProj, bool shadowsOn);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Mat4& invViewProj, const Material& sky);
     void DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj);
     void DrawUiList(const UiDrawList& list, int widthPx, int heightPx);
@@ -86,7 +89,11 @@ private:
     std::unique_ptr<ShadowMap> shadowMap_;
     std::unique_ptr<SpriteBatch> sprites_;
     unsigned int skyVao_ = 0;
-    std::vector<Mat4> instanceData_;
+    // Per-frame lists, kept to reuse their memory.
+    std::vector<InstanceData> instanceData_;
+    std::vector<MeshRenderer*> visible_, casters_;
+    std::vector<DrawItem> opaque_, transparent_, shadowItems_;
+    std::vector<DrawBatch> batches_;
     std::function<void(UiDrawList&, int, int)> uiSource_;
     UiDrawList uiList_;
     RenderStats stats_;

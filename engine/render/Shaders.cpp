@@ -10,6 +10,7 @@ layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;  // the material's colour times its tint, per instance
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uTexST;
@@ -17,15 +18,20 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vColor;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    // Inverse transpose keeps normals right under non-uniform scale.
-    vNormal = transpose(inverse(m)) * aNormal;
+    // The cofactor matrix is the inverse transpose times the determinant: it keeps normals right under
+    // non-uniform scale for a fraction of the cost of inverse(); the sign of the determinant keeps them
+    // facing out on mirrored objects, and the fragment shader normalises.
+    vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
+    mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+    vNormal = cof * aNormal * sign(dot(c0, cross(c1, c2)));
     vWorld = world.xyz;
     vUv = aUv * uTexST.xy + uTexST.zw;
     vShadow = uLightViewProj * world;
+    vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
@@ -37,8 +43,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-uniform vec4 uColor;
-uniform vec4 uTint;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
@@ -69,7 +74,7 @@ float ShadowAt(vec3 n) {
 }
 
 void main() {
-    vec4 base = uColor * uTint * texture(uTex, vUv);
+    vec4 base = vColor * texture(uTex, vUv);
     vec3 c = base.rgb;
     if (uLit == 1) {
         vec3 n = normalize(vNormal);

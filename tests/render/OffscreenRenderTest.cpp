@@ -150,7 +150,8 @@ TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
 }
 
 TEST_F(OffscreenRender, InstanceTintChangesOneRendererOnly) {
-    MeshRenderer* other = Add("Other", Primitives::Box(Vec3(2.0f)), Vec3(5, 1, 0), Color{0.9f, 0.9f, 0.9f, 1});
+    // The same mesh, so both boxes go out in one instanced call with a colour each.
+    MeshRenderer* other = Add("Other", box->Owner()->GetComponent<MeshHolder>()->sharedMesh, Vec3(5, 1, 0), Color{});
     other->SetSharedMaterial(box->SharedMaterial());
     box->GetMaterial()->SetColor("_ColorTint", Color{1, 0.1f, 0.1f, 1});
     Draw();
