@@ -25,6 +25,7 @@
 #include "ui/UIManager.h"
 
 CW_REGISTER_COMPONENT(LevelCreator)
+CW_CONTENT_CHECK(LevelsNameTheirItems, [] { LevelCreator::CheckContent(); });
 
 using PrefabType = LevelDefiner::PrefabType;
 using PositionType = LevelDefiner::PositionType;
@@ -93,6 +94,81 @@ int LevelCreator::CheckDefinition(const LevelDefiner* level) const {
   }
   if (level) {
     problems += CheckKinds(*level, [this](PrefabType t) { return HasEntry(trackItemPrefabs, t); }, Where());
+  }
+  return problems;
+}
+
+namespace {
+struct FoundCreator {
+  nlohmann::json fields;
+  std::string where;  // "<object name>: LevelCreator"
+};
+
+// Finds the LevelCreator's stored fields in a scene or template node, following nested templates.
+bool FindCreator(const nlohmann::json& node, FoundCreator& out, int depth) {
+  if (!node.is_object() || depth > 8) return false;
+  if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+    for (const auto& c : *comps) {
+      if (c.is_object() && c.value("type", "") == "LevelCreator") {
+        out.fields = c.value("fields", nlohmann::json::object());
+        out.where = node.value("name", std::string("?")) + ": LevelCreator";
+        return true;
+      }
+    }
+  }
+  if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+    for (const auto& child : *children) {
+      if (FindCreator(child, out, depth + 1)) return true;
+    }
+  }
+  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+    nlohmann::json stored;
+    if (cw::Assets::ReadJson(cw::Assets::Root() + "/" + t->get<std::string>() + ".json", stored, false) &&
+        stored.is_object() && stored.contains("root")) {
+      return FindCreator(stored["root"], out, depth + 1);
+    }
+  }
+  return false;
+}
+}  // namespace
+
+int LevelCreator::CheckContent(const std::string& scenePath) {
+  const std::string sceneFile = cw::Assets::Root() + "/" + scenePath + ".json";
+  nlohmann::json scene;
+  if (!cw::Assets::ReadJson(sceneFile, scene, false) || !scene.is_object()) return 0;
+  FoundCreator found;
+  bool any = false;
+  if (auto objects = scene.find("objects"); objects != scene.end() && objects->is_array()) {
+    for (const auto& node : *objects) {
+      if ((any = FindCreator(node, found, 0))) break;
+    }
+  }
+  if (!any) return 0;
+
+  int problems = 0;
+  const nlohmann::json colors = found.fields.value("levelColors", nlohmann::json::array());
+  if (!colors.is_array() || colors.empty()) {
+    cw::ContentErrors::Report(sceneFile, found.where + ".levelColors", "is empty: the sky needs at least one colour");
+    ++problems;
+  }
+  std::vector<bool> present;
+  const nlohmann::json prefabs = found.fields.value("trackItemPrefabs", nlohmann::json::array());
+  if (prefabs.is_array()) {
+    for (const auto& entry : prefabs) {
+      present.push_back(entry.is_string() && !entry.get<std::string>().empty() &&
+                        cw::Assets::KindOf(entry.get<std::string>()) == "template");
+    }
+  }
+  auto hasEntry = [&present](PrefabType t) {
+    const auto i = static_cast<size_t>(t);
+    return i < present.size() && present[i];
+  };
+  static const std::string prefix = "Levels/";
+  for (const std::string& path : cw::Assets::ListAll()) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || cw::Assets::KindOf(path) != LevelDefiner::kAssetKind) continue;
+    if (auto level = cw::Assets::Load<LevelDefiner>(path)) {
+      problems += CheckKinds(*level, hasEntry, scenePath + " " + found.where);
+    }
   }
   return problems;
 }

@@ -1,0 +1,94 @@
+// The game's own level content, and the whole-content check that --check-content runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/path/PathHolder.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "level/LevelCreator.h"
+#include "level/LevelDefiner.h"
+#include "level/RoadMeshCreator.h"
+#include "../../platform/ScratchDir.h"
+
+namespace {
+
+class LevelContentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(true);
+  }
+  void TearDown() override {
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(false);
+  }
+  cw::World world;
+};
+
+// Every level the game plays exists and its track keeps the whole surface between world heights -1 and 2,
+// where the runner's ground test looks, and is long enough for its items.
+TEST_F(LevelContentTest, EveryLevelLoadsAndItsTrackStaysInTheGroundBand) {
+  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+  std::vector<std::string> names = {"Tutorial", "TestGap"};
+  for (int i = 1; i <= 12; ++i) names.push_back((i < 10 ? "Level0" : "Level") + std::to_string(i));
+  for (const std::string& name : names) {
+    auto level = LevelDefiner::Find(name);
+    ASSERT_NE(level, nullptr) << name;
+    cw::SceneObject* track = level->trackPrefab->Instantiate();
+    auto* path = track->GetComponent<cw::PathHolder>();
+    auto* roads = track->GetComponent<RoadMeshCreator>();
+    ASSERT_NE(path, nullptr) << name;
+    ASSERT_NE(roads, nullptr) << name;
+    EXPECT_EQ(roads->layer, 8) << name;
+    EXPECT_GE(std::fabs(roads->roadWidth), 6.0f) << name << ": too narrow for the hand's reach";
+    for (int v = 0; v < path->VertexCount(); ++v) {
+      const float y = path->Point(v).y;
+      ASSERT_TRUE(y > -1.0f && y < 2.0f) << name << " vertex " << v << " at height " << y;
+    }
+    // The runner starts near the origin, with track behind him for the camera.
+    EXPECT_GT(path->ClosestDistance(cw::Vec3(0.0f)), 10.0f) << name;
+    int groups = 0;
+    for (const auto& item : level->trackItems) groups = std::max(groups, item.order + 1);
+    const float lastGroup = level->startSpacingBuffer + groups * level->spacingMax;
+    EXPECT_LT(lastGroup, path->Length() - 15.0f) << name << ": the last items could reach the end platform";
+    cw::SceneObject::Destroy(track);
+    world.Frame(1.0f / 60.0f);
+  }
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+TEST_F(LevelContentTest, TheContentCheckFindsEmptyColoursAndKindsWithoutTemplates) {
+  cw::test::ScratchDir dir;
+  Write(dir.path / "Items/Wall.json", R"({"kind": "template", "root": {"name": "Wall"}})");
+  Write(dir.path / "Tracks/T.json", R"({"kind": "template", "root": {"name": "T", "components": [
+      {"type": "PathHolder", "fields": {"points": [[0, 0, 0], [0, 0, 50]]}}, {"type": "RoadMeshCreator"}]}})");
+  // Kind 0 has a template; kind 3 has an entry naming nothing; Empty needs none.
+  Write(dir.path / "Levels/L.json", R"({"kind": "level", "trackPrefab": "Tracks/T", "trackItems": [
+      {"order": 0, "prefabType": "ShieldPickup"}, {"order": 1, "prefabType": "CubesWall_4x3"},
+      {"order": 2, "prefabType": "CubesWall_4x3"}, {"order": 3, "prefabType": "Empty"}]})");
+  Write(dir.path / "Scenes/Main.json", R"({"kind": "scene", "objects": [{"name": "World", "children": [
+      {"name": "GameController", "components": [{"type": "LevelCreator", "fields": {
+        "trackItemPrefabs": ["Items/Wall", null, null, "Items/Missing"], "levelColors": []}}]}]}]})");
+  cw::Assets::SetRoot(dir.path.string());
+  EXPECT_EQ(LevelCreator::CheckContent(), 2);
+  bool colours = false, kind = false;
+  for (const auto& e : cw::ContentErrors::All()) {
+    colours |= e.field == "GameController: LevelCreator.levelColors";
+    kind |= e.field == "trackItems[1].prefabType" && e.file.find("Levels/L.json") != std::string::npos;
+  }
+  EXPECT_TRUE(colours);
+  EXPECT_TRUE(kind);
+}
+
+}  // namespace
