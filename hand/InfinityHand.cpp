@@ -26,11 +26,10 @@ void InfinityHand::StartHandSequence() {
   cw::SceneObject* hand = slidingHand.Get();
   if (!hand) return;
   cw::Tween::Kill(hand);
-  if (auto* rect = hand->GetComponent<cw::UIRect>()) {
-    rect->SetAnchoredPosition(cw::Vec2(0.0f));
-  } else {
-    const cw::Vec3 p = hand->transform.LocalPosition();
-    hand->transform.SetLocalPosition(cw::Vec3(0.0f, 0.0f, p.z));
-  }
+  // The layout keeps the anchored position and the local position equal; set both so that neither
+  // reads as the newer one and brings the old place back.
+  const cw::Vec3 p = hand->transform.LocalPosition();
+  hand->transform.SetLocalPosition(cw::Vec3(0.0f, 0.0f, p.z));
+  if (auto* rect = hand->GetComponent<cw::UIRect>()) rect->SetAnchoredPosition(cw::Vec2(0.0f));
   cw::Tween::LocalPath(hand, PathPoints(), kLapSeconds).SetEase(cw::Ease::Linear).SetLoops(-1, cw::LoopType::Restart);
 }

@@ -1,0 +1,92 @@
+// The gradual unlock screen: a quarter per level, the finished reward waiting for the button, and the
+// unfinished one moving on by itself.
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "game/CameraManager.h"
+#include "level/LevelCreator.h"
+#include "tests/game/ui/UiGameFixture.h"
+#include "ui/UIGradualUnlockCanvas.h"
+
+namespace {
+
+class UIGradualUnlockCanvasTest : public UiGameFixture {
+ protected:
+  void SetUp() override {
+    UiGameFixture::SetUp();
+    cw::SceneObject* o = cw::SceneObject::Create("GradualUnlock");
+    canvas = o->AddComponent<UIGradualUnlockCanvas>();
+    canvas->percentageLabel = cw::SceneObject::Create("Percentage", o)->AddComponent<cw::TextLabel>();
+    canvas->fruitIconFill = cw::SceneObject::Create("Fill", o)->AddComponent<cw::Image>();
+    canvas->seedTitleObject = cw::SceneObject::Create("Title", o);
+    canvas->unlockButton = cw::SceneObject::Create("Unlock", o);
+    // The rig rides under a runner until a build takes it out: that is how a build is seen here.
+    runner = cw::SceneObject::Create("Runner");
+    rig = cw::SceneObject::Create("CameraRig", runner);
+    game->cameraManager = rig->AddComponent<CameraManager>();
+    game->levelCreator = game->Owner()->AddComponent<LevelCreator>();
+    game->levelNames = {"NoSuchLevelA", "NoSuchLevelB"};
+  }
+  std::string Text() const { return canvas->percentageLabel->Text(); }
+  float Fill() const { return canvas->fruitIconFill->FillAmount(); }
+  float ButtonScale() const { return canvas->unlockButton->transform.LocalScale().x; }
+  bool Built() const { return rig->transform.Parent() == nullptr; }
+
+  UIGradualUnlockCanvas* canvas = nullptr;
+  cw::SceneObject* runner = nullptr;
+  cw::SceneObject* rig = nullptr;
+};
+
+TEST_F(UIGradualUnlockCanvasTest, EachLevelFillsOneQuarter) {
+  const std::pair<int, int> cases[] = {{1, -25}, {2, 0}, {3, 25}, {4, 50}, {5, 75}, {6, 0}, {9, 75}, {10, 0}};
+  for (auto [level, from] : cases) EXPECT_EQ(UIGradualUnlockCanvas::StepStart(level), from) << level;
+}
+
+TEST_F(UIGradualUnlockCanvasTest, StepsForLevelsTwoToSixShowTheirStartAndEnd) {
+  const std::tuple<int, const char*, const char*> cases[] = {
+      {2, "0%", "25%"}, {3, "25%", "50%"}, {4, "50%", "75%"}, {5, "75%", "100%"}, {6, "0%", "25%"}};
+  for (auto [level, from, to] : cases) {
+    SCOPED_TRACE(level);
+    game->currentLevel = level;
+    canvas->StopAllSequences();
+    canvas->ShowGradualProgress();
+    EXPECT_EQ(Text(), from);
+    EXPECT_FALSE(canvas->seedTitleObject->ActiveSelf());
+    EXPECT_FLOAT_EQ(ButtonScale(), 0.0f);
+    Frames(60 + 30);  // a second's pause, then half the filling
+    EXPECT_TRUE(canvas->UpdatingPercentage());
+    Frames(31);
+    EXPECT_EQ(Text(), to);
+    EXPECT_NEAR(Fill(), std::stof(to) / 100.0f, 1e-5f);
+  }
+}
+
+TEST_F(UIGradualUnlockCanvasTest, AFullRewardShowsTheTitleAndButtonAndWaitsForThePress) {
+  game->currentLevel = 5;
+  canvas->ShowGradualProgress();
+  Frames(60 + 60 + 14);  // filling complete, 0.25 s not yet over
+  EXPECT_FALSE(canvas->seedTitleObject->ActiveSelf());
+  Frames(2);
+  EXPECT_TRUE(canvas->seedTitleObject->ActiveSelf());
+  EXPECT_FALSE(canvas->UpdatingPercentage());
+  Frames(31);
+  EXPECT_NEAR(ButtonScale(), 1.0f, 1e-5f);
+  Frames(300);
+  EXPECT_FALSE(Built());
+  canvas->UnlockButtonClicked();
+  EXPECT_TRUE(Built());
+}
+
+TEST_F(UIGradualUnlockCanvasTest, AnUnfinishedRewardBuildsTheLevelTwoSecondsAfterTheFillingBegan) {
+  game->currentLevel = 3;
+  canvas->ShowGradualProgress();
+  Frames(60 + 119);
+  EXPECT_FALSE(Built());
+  EXPECT_TRUE(canvas->UpdatingPercentage());
+  Frames(2);
+  EXPECT_TRUE(Built());
+  EXPECT_FALSE(canvas->UpdatingPercentage());
+  EXPECT_EQ(Text(), "50%");
+  EXPECT_FALSE(canvas->seedTitleObject->ActiveSelf());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// A world with a game controller (no level builder, no saves on disk beyond a scratch folder) for the
+// screens' tests, which read and write the controller's state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Haptics.h"
+#include "engine/platform/SaveStore.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/SceneObject.h"
+#include "game/GameManager.h"
+
+class UiGameFixture : public ::testing::Test {
+ protected:
+  // Counts the pulses that reach the device.
+  struct PulseCounter : cw::Haptics::Backend {
+    explicit PulseCounter(int* count) : count(count) {}
+    bool Rumble(float, int) override {
+      ++*count;
+      return true;
+    }
+    int* count;
+  };
+
+  void SetUp() override {
+    scratch = std::filesystem::temp_directory_path() /
+              ("cw_ui_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    cw::SaveStore::Open(scratch);
+    cw::Haptics::UseBackend(std::make_unique<PulseCounter>(&pulses));
+    cw::Haptics::SetEnabled(true);
+    world = std::make_unique<cw::World>();
+    game = cw::SceneObject::Create("GameController")->AddComponent<GameManager>();
+    // The controller's first frame reads the saves and asks for a build, stopping every tween; let it
+    // happen before the test starts its own.
+    Frames(1);
+  }
+  void TearDown() override {
+    world.reset();
+    cw::Haptics::UseBackend(nullptr);
+    cw::Haptics::SetEnabled(true);
+    cw::SaveStore::Close();
+    std::filesystem::remove_all(scratch);
+  }
+  void Frames(int n, float dt = 1.0f / 60.0f) {
+    for (int k = 0; k < n; ++k) world->Frame(dt);
+  }
+
+  std::filesystem::path scratch;
+  int pulses = 0;
+  std::unique_ptr<cw::World> world;
+  GameManager* game = nullptr;
+};
