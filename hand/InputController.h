@@ -83,6 +83,11 @@ class InputController : public cw::Component {
   void HitCheckers();
   void LetGoOfGrabbedObject();
   bool HasSeen(int32_t id) const;
+  // The multiplier wall's explosion force for a runner at local z on the end slide [startZ, endZ]:
+  // (1200 - 1000 t) x 5 with t the share covered (not clamped); before the slide exists, t counts as 0.
+  static float WallExplosionForce(float runnerZ, float startZ, float endZ);
+  // The target height a lift volume at world height `triggerHeight` gives: clamped to [yPosMin, 8].
+  static float LiftHeight(float triggerHeight, float yPosMin);
 
   // The end sequence (InputControllerEnd.cpp), started by name when the hand enters "EndVases".
   void StartEndVasesRoutine();

@@ -1,0 +1,77 @@
+#include "hand/GrabbableObject.h"
+
+#include "engine/core/Trace.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/platform/Haptics.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "game/GameManager.h"
+#include "hand/InputController.h"
+#include "runner/PlayerScript.h"
+
+CW_REGISTER_COMPONENT(GrabbableObject)
+
+void GrabbableObject::Reflect(cw::TypeBuilder<GrabbableObject>& t) {
+  t.Field("grabPos", &GrabbableObject::grabPos);
+  t.Field("grabRot", &GrabbableObject::grabRot);
+  t.Field("minYPos", &GrabbableObject::minYPos);
+  t.Field("grabbable", &GrabbableObject::grabbable);
+  t.Field("rb", &GrabbableObject::rb);
+  t.Field("collideAndScore", &GrabbableObject::collideAndScore);
+  t.Field("particles", &GrabbableObject::particles);
+  t.Method("Grabbed", &GrabbableObject::Grabbed);
+  t.Method("UnGrabbed", &GrabbableObject::UnGrabbed);
+}
+
+void GrabbableObject::Grabbed() {
+  grabbable = false;
+  if (cw::RigidBody* body = rb.Get()) body->isKinematic = true;
+  if (cw::SceneObject* fx = particles.Get()) fx->SetActive(false);
+}
+
+void GrabbableObject::UnGrabbed() {
+  cw::SceneObject* self = Owner();
+  cw::SceneObject* levelRoot = GameManager::instance ? GameManager::instance->Owner() : nullptr;
+  self->transform.SetParent(levelRoot, true);
+  if (cw::RigidBody* body = rb.Get()) {
+    body->isKinematic = false;
+    body->constraints = 0;
+    body->WakeUp();
+  }
+  self->layer = 0;
+  self->tag = "Untagged";
+  cw::Ref<cw::SceneObject> life = self;
+  cw::Tween::Scale(self, 0.0f, 1.0f).SetEase(cw::Ease::InBounce).OnComplete([life] {
+    if (life) cw::SceneObject::Destroy(life.Get());
+  });
+}
+
+void GrabbableObject::OnCollisionBegin(const cw::Collision& collision) {
+  if (!collideAndScore || !collision.other) return;
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->playerScript || !gm->playerScript->inputController) return;
+  InputController& hand = *gm->playerScript->inputController;
+  if (!Remember(hand, *collision.other)) return;
+  PayPoint(*collision.other);
+  cw::Haptics::Play(cw::HapticPreset::LightImpact);
+}
+
+bool GrabbableObject::Remember(InputController& hand, const cw::SceneObject& struck) {
+  const int32_t id = struck.InstanceId();
+  if (hand.HasSeen(id) || struck.layer != kScoringLayer) {
+    cw::Haptics::Play(cw::HapticPreset::LightImpact);
+    return false;
+  }
+  hand.objectIDs.push_back(id);
+  return true;
+}
+
+cw::SceneObject* GrabbableObject::PayPoint(const cw::SceneObject& struck) {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return nullptr;
+  gm->AddScore(1);
+  // AddScore writes the score event itself; this names what was struck.
+  cw::Trace::Write("score_source", {{"amount", 1}, {"object", struck.name}, {"tag", struck.tag}});
+  return gm->SpawnPlusOne(struck.transform.Position());
+}

@@ -1,0 +1,218 @@
+// The contact half of the hand: what a solid contact does (gap buttons, grabbing, the once-only scoring
+// of the scoring layer, vases and multiplier walls), what trigger volumes do (finish line, end sequence,
+// checkpoints, lift volumes), the finish line itself and letting go of a held object.
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/tween/Tween.h"
+#include "end/EndPlatform.h"
+#include "end/MultiplierBlock.h"
+#include "game/GameManager.h"
+#include "hand/GrabbableObject.h"
+#include "hand/InputController.h"
+#include "obstacles/GapButtonsScript.h"
+#include "runner/FlagCheckpoint.h"
+#include "runner/PlayerScript.h"
+#include "ui/PlusOneScript.h"
+#include "ui/UIInGameCanvas.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr float kLiftCeiling = 8.0f;
+
+// Calls a method registered by name on the first component of the given type on `o` or its ancestors.
+bool CallInParents(cw::SceneObject* o, const char* typeName, const char* method) {
+  for (; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (c->IsDestroying() || !c->Type() || c->Type()->name != typeName) continue;
+      return c->CallMethod(method);
+    }
+  }
+  return false;
+}
+
+// Breaks a multiplier wall: the wall goes, its prepared pieces appear where it stood and are blown
+// apart from the point the hand struck.
+void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Collision& collision) {
+  const cw::Vec3 centre = collision.contactPoints.empty() ? wall.transform.Position() : collision.contactPoints.front();
+  MultiplierBlock* block = wall.GetComponentInParent<MultiplierBlock>();
+  cw::SceneObject* pieces = block ? block->wallFracturesRoot.Get() : nullptr;
+  if (pieces == &wall) pieces = nullptr;
+  wall.SetActive(false);
+  if (!pieces) return;
+  pieces->SetActive(true);
+  for (cw::RigidBody* body : pieces->GetComponentsInChildren<cw::RigidBody>()) {
+    body->isKinematic = false;
+    body->AddExplosionForce(force, centre, radius);
+  }
+}
+
+}  // namespace
+
+float InputController::WallExplosionForce(float runnerZ, float startZ, float endZ) {
+  const float span = endZ - startZ;
+  const float t = span != 0.0f ? (runnerZ - startZ) / span : 0.0f;
+  return (1200.0f - 1000.0f * t) * 5.0f;
+}
+
+float InputController::LiftHeight(float triggerHeight, float yPosMin) {
+  return cw::Clamp(triggerHeight, yPosMin, kLiftCeiling);
+}
+
+bool InputController::HasSeen(int32_t id) const {
+  return std::find(objectIDs.begin(), objectIDs.end(), id) != objectIDs.end();
+}
+
+void InputController::OnCollisionBegin(const cw::Collision& collision) {
+  cw::SceneObject* o = collision.other;
+  if (!o || o->IsDestroying()) return;
+  // A held object is the hand's club: the hand itself touches nothing meanwhile.
+  if (grabbedObject) return;
+
+  if (o->tag == "ButtonR") {
+    if (auto* gap = o->GetComponentInParent<GapButtonsScript>()) gap->ButtonRPushed();
+  }
+  if (o->tag == "ButtonL") {
+    if (auto* gap = o->GetComponentInParent<GapButtonsScript>()) gap->ButtonLPushed();
+  }
+
+  GrabbableObject* grabbable = o->GetComponent<GrabbableObject>();
+  if (grabbable && grabbable->grabbable) {
+    grabbedObject = grabbable;
+    o->transform.SetParent(Owner(), true);
+    cw::Tween::LocalMove(o, grabbable->grabPos, 0.25f);
+    cw::Ref<cw::SceneObject> held = o;
+    cw::Ref<cw::SceneObject> pivot = rotateObject;
+    cw::Tween::LocalRotate(o, grabbable->grabRot, 0.25f).OnComplete([held, pivot] {
+      // Let go (or gone) before the turn ended: leave the object where the release put it.
+      if (!held || !pivot || held->Parent() == nullptr) return;
+      GrabbableObject* g = held->GetComponent<GrabbableObject>();
+      if (!g || g->grabbable) return;
+      held->transform.SetParent(pivot.Get(), true);
+      cw::Tween::LocalRotate(held.Get(), cw::Vec3(-90.0f, 0.0f, -90.0f), 0.1f);
+    });
+    if (cw::Animator* a = anim.Get()) a->CrossFadeInFixedTime("Grab", 0.4f);
+    grabbable->Grabbed();
+    yPosMin = grabbable->minYPos;
+    cw::Trace::Write("grabbed", {{"object", o->name}});
+  }
+
+  if (!GrabbableObject::Remember(*this, *o)) return;
+
+  GameManager* gm = GameManager::instance;
+  if (o->tag == "Vase") {
+    if (cw::SceneObject* text = GrabbableObject::PayPoint(*o)) {
+      if (auto* plus = text->GetComponent<PlusOneScript>()) plus->SetFontMaxSize(9.0f);
+    }
+    if (PlayerScript* runner = playerScript.Get()) runner->AddSpeed(0.4f);
+    if (UIManager::instance && UIManager::instance->uIInGameCanvas) {
+      UIManager::instance->uIInGameCanvas->IncrementSideBar(0.032f);
+    }
+    CallInParents(o, "EndVase", "BreakVase");
+    cw::Haptics::Play(cw::HapticPreset::LightImpact);
+  } else if (o->tag == "BrickWall") {
+    if (MultiplierBlock* block = o->GetComponentInParent<MultiplierBlock>()) {
+      if (gm) gm->endMultiplier = block->multiplier;
+    }
+    const float z = playerScript ? playerScript->transform().LocalPosition().z : 0.0f;
+    const float force = WallExplosionForce(z, startZMovement, endZMovement);
+    const float radius = cw::Random::Range(5.0f, 15.0f);
+    ExplodeWall(*o, force, radius, collision);
+    cw::Trace::Write("wall_broken", {{"object", o->name}, {"force", force}, {"radius", radius},
+                                     {"multiplier", gm ? gm->endMultiplier : 0.0f}});
+    cw::Haptics::Play(cw::HapticPreset::MediumImpact);
+  } else {
+    GrabbableObject::PayPoint(*o);
+    cw::Haptics::Play(cw::HapticPreset::LightImpact);
+  }
+}
+
+void InputController::OnTriggerEnter(cw::Collider& other) {
+  cw::SceneObject* c = other.Owner();
+  if (!c) return;
+  if (c->tag == "Checkers") {
+    HitCheckers();
+  } else if (c->tag == "EndVases") {
+    c->SetActive(false);
+    StartEndVasesRoutine();
+  } else if (c->tag == "Checkpoint") {
+    if (!HasSeen(other.InstanceId())) {
+      objectIDs.push_back(other.InstanceId());
+      if (auto* flag = c->GetComponent<FlagCheckpoint>()) flag->ActivateCheckpoint();
+      cw::Haptics::Play(cw::HapticPreset::MediumImpact);
+      if (PlayerScript* runner = playerScript.Get()) runner->CheckPointStart();
+      cw::Trace::Write("checkpoint", {{"object", c->name}, {"phase", "start"}});
+    }
+  } else {
+    targetYPos = LiftHeight(c->transform.Position().y, yPosMin);
+  }
+  if (isIdle) SwitchIdle(false);
+}
+
+void InputController::OnTriggerStay(cw::Collider& other) {
+  cw::SceneObject* c = other.Owner();
+  if (!c) return;
+  if (c->tag == "Checkers") HitCheckers();
+  else targetYPos = LiftHeight(c->transform.Position().y, yPosMin);
+  if (isIdle) SwitchIdle(false);
+}
+
+void InputController::OnTriggerExit(cw::Collider&) {
+  targetYPos = initialPos.y;
+  if (!buttonDown && !isIdle) SwitchIdle(true);
+}
+
+void InputController::HitCheckers() {
+  if (hitCheckers) return;
+  if (grabbedObject) LetGoOfGrabbedObject();
+  if (isIdle) SwitchIdle(false);
+  cw::Haptics::Play(cw::HapticPreset::Success);
+  hitCheckers = true;
+
+  GameManager* gm = GameManager::instance;
+  if (gm && gm->endPlatform) gm->endPlatform->ActivateConfetti();
+
+  if (PlayerScript* runner = playerScript.Get()) {
+    runner->speed += 13.0f;
+    if (cw::Animator* a = runner->characterAnim.Get()) {
+      a->CrossFadeInFixedTime("Run", 0.2f);
+      a->SetFloat("speedMultiplier", runner->speed);
+    }
+  }
+  if (cw::MeshRenderer* field = limitForceField.Get()) field->Owner()->SetActive(false);
+
+  // Both forward limits close in on z = 5 and the hand is drawn there with them.
+  cw::Tween::To<float>([this] { return zLimits.y; }, [this](float v) { zLimits.y = v; }, 5.0f, 2.0f)
+      .SetEase(cw::Ease::Linear)
+      .SetTarget(this);
+  cw::Tween::To<float>([this] { return zLimits.x; }, [this](float v) { zLimits.x = v; }, 5.0f, 2.0f)
+      .SetEase(cw::Ease::Linear)
+      .SetTarget(this);
+  cw::Tween::LocalMoveZ(Owner(), 5.0f, 2.0f).SetEase(cw::Ease::Linear);
+
+  rotateByLimit = 30.0f;
+  yPosMin = 2.75f;
+  cw::Trace::Write("hit_checkers", {{"speed", playerScript ? playerScript->speed : 0.0f}});
+}
+
+void InputController::LetGoOfGrabbedObject() {
+  GrabbableObject* held = grabbedObject.Get();
+  if (held) {
+    cw::Trace::Write("released", {{"object", held->Owner()->name}});
+    held->UnGrabbed();
+  }
+  grabbedObject = nullptr;
+  if (cw::Animator* a = anim.Get()) a->CrossFadeInFixedTime("Blend Tree", 0.25f);
+  yPosMin = 0.0f;
+}

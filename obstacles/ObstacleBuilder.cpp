@@ -1,0 +1,3 @@
+#include "obstacles/ObstacleBuilder.h"
+
+CW_REGISTER_COMPONENT(ObstacleBuilder)

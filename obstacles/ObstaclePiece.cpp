@@ -1,0 +1,32 @@
+#include "obstacles/ObstaclePiece.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+
+CW_REGISTER_COMPONENT(ObstaclePiece)
+
+void ObstaclePiece::Reflect(cw::TypeBuilder<ObstaclePiece>& t) {
+  t.Field("killHeight", &ObstaclePiece::killHeight);
+  t.Field("phasing", &ObstaclePiece::phasing);
+  t.Method("PhaseOut", &ObstaclePiece::PhaseOut);
+}
+
+void ObstaclePiece::OnUpdate() {
+  if (phasing) return;
+  if (transform().Position().y <= killHeight) cw::SceneObject::Destroy(Owner());
+}
+
+void ObstaclePiece::OnTriggerEnter(cw::Collider& other) {
+  if (other.Owner() && other.Owner()->tag == "Checkers") PhaseOut();
+}
+
+void ObstaclePiece::PhaseOut() {
+  if (phasing) return;  // a second finish-line contact must not restart the shrink
+  phasing = true;
+  for (auto* collider : Owner()->GetComponents<cw::Collider>()) collider->SetEnabled(false);
+  cw::Ref<cw::SceneObject> self = Owner();
+  cw::Tween::Scale(Owner(), 0.0f, 2.0f).OnComplete([self] {
+    if (self) cw::SceneObject::Destroy(self.Get());
+  });
+}

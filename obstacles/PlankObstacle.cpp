@@ -1,0 +1,81 @@
+#include "obstacles/PlankObstacle.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+#include "game/GameManager.h"
+#include "ui/PlusOneScript.h"
+
+CW_REGISTER_COMPONENT(PlankObstacle)
+
+void PlankObstacle::Reflect(cw::TypeBuilder<PlankObstacle>& t) {
+  t.Field("plank", &PlankObstacle::plank);
+  t.Field("plankMR", &PlankObstacle::plankMR);
+  t.Field("plankWrong", &PlankObstacle::plankWrong);
+  t.Field("plankCorrect", &PlankObstacle::plankCorrect);
+  t.Field("plankCorrectFlag", &PlankObstacle::plankCorrectFlag);
+  t.Field("scoreGiven", &PlankObstacle::scoreGiven);
+}
+
+int32_t PlankObstacle::ConstraintsFor(cw::Vec3 right) {
+  int32_t code = 0;
+  if (right.x >= -0.5f && right.x <= 0.5f) code = kSlideAlongZ;
+  // A diagonal sideways axis satisfies both tests; sliding along x then wins.
+  if (right.z >= -0.5f && right.z <= 0.5f) code = kSlideAlongX;
+  return code;
+}
+
+void PlankObstacle::OnStart() {
+  // Drawn even without a plank, so a broken template does not shift the shared random sequence.
+  const int r = cw::Random::Range(0, 10);
+  cw::SceneObject* p = plank.Get();
+  if (!p) return;
+
+  cw::Vec3 local = p->transform.LocalPosition();
+  local.x = r < 5 ? kStartOffset : -kStartOffset;
+  p->transform.SetLocalPosition(local);
+
+  plankMR = p->GetComponent<cw::MeshRenderer>();
+
+  const int32_t code = ConstraintsFor(transform().Right());
+  if (code != 0) {
+    if (auto* body = p->GetComponent<cw::RigidBody>()) body->SetConstraints(code);
+  }
+}
+
+void PlankObstacle::OnUpdate() {
+  cw::SceneObject* p = plank.Get();
+  if (!p) return;
+
+  const float x = p->transform.LocalPosition().x;
+  if (x >= -kInPlaceHalfWidth && x <= kInPlaceHalfWidth) {
+    if (plankCorrectFlag) return;
+    plankCorrectFlag = true;
+    Tint(plankCorrect);
+    if (scoreGiven) return;
+    scoreGiven = true;
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->AddScore(5);
+    const cw::Vec3 at = transform().Position();
+    if (cw::SceneObject* text = gm->SpawnPlusOne(at)) {
+      if (auto* plus = text->GetComponent<PlusOneScript>()) {
+        plus->amount = 5;
+        plus->UpdateText(false);
+      }
+    }
+    cw::Trace::Write("score_source", {{"amount", 5}, {"object", Owner()->name}, {"tag", Owner()->tag}});
+  } else if (plankCorrectFlag) {
+    plankCorrectFlag = false;
+    Tint(plankWrong);
+  }
+}
+
+void PlankObstacle::Tint(cw::Color color) {
+  cw::MeshRenderer* mr = plankMR.Get();
+  if (!mr) return;
+  // The renderer's own copy, so one plank turning green leaves the others alone.
+  if (auto material = mr->GetMaterial()) material->SetColor("_ColorTint", color);
+}

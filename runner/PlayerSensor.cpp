@@ -1,0 +1,40 @@
+#include "runner/PlayerSensor.h"
+
+#include "end/EndPlatform.h"
+#include "engine/path/PathHolder.h"
+#include "engine/core/Trace.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "game/GameManager.h"
+#include "runner/PlayerScript.h"
+
+CW_REGISTER_COMPONENT(PlayerSensor)
+
+void PlayerSensor::Reflect(cw::TypeBuilder<PlayerSensor>&) {}
+
+void PlayerSensor::OnStart() { playerScript = Owner()->GetComponentInParent<PlayerScript>(); }
+
+void PlayerSensor::OnTriggerEnter(cw::Collider& other) {
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->gameStarted) return;
+  PlayerScript* player = playerScript.Get();
+  cw::SceneObject* o = other.Owner();
+  if (!player || !o) return;
+
+  if (o->tag == "Obstacle") {
+    // A collider without a body is a template fault; there is no velocity to die by, so it is skipped.
+    cw::RigidBody* body = o->GetComponentInParent<cw::RigidBody>();
+    if (!body) return;
+    player->BecomeRagdoll(body->Velocity(), "obstacle");
+  } else if (o->tag == "Checkers") {
+    // A finish line outside an end platform has no vase track to switch to; it is skipped.
+    EndPlatform* platform = o->GetComponentInParent<EndPlatform>();
+    if (!platform || !platform->trackVases) return;
+    player->SwitchPath(platform->trackVases.Get());
+    player->HitCheckers();
+  } else if (o->tag == "Checkpoint") {
+    player->CheckPointFinish();
+    cw::Trace::Write("checkpoint", {{"object", o->name}, {"phase", "finish"}});
+  }
+}

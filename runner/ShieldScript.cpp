@@ -1,0 +1,3 @@
+#include "runner/ShieldScript.h"
+
+CW_REGISTER_COMPONENT(ShieldScript)

@@ -1,0 +1,197 @@
+// Loose pieces and planks: the kill height, phasing out at the finish line, the plank's random side,
+// its axis lock, the in-place window and its one-time points.
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "obstacles/ObstaclePiece.h"
+#include "obstacles/PlankObstacle.h"
+#include "ui/PlusOneScript.h"
+#include "tests/game/contacts/ContactsFixture.h"
+
+namespace contactstest {
+namespace {
+
+using Obstacles = ContactsTest;
+
+struct KillCase {
+  float height;
+  bool phasing;
+  bool survives;
+};
+
+class PieceKillHeight : public ContactsTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(PieceKillHeight, DestroysAFallenPieceUnlessItIsPhasing) {
+  const KillCase& c = GetParam();
+  cw::SceneObject* o = cw::SceneObject::Create("Cube");
+  o->transform.SetPosition({0.0f, c.height, 0.0f});
+  auto* piece = o->AddComponent<ObstaclePiece>();
+  piece->phasing = c.phasing;
+  cw::Ref<cw::SceneObject> ref = o;
+  world->Frame(kDt);
+  world->Frame(kDt);
+  EXPECT_EQ(static_cast<bool>(ref), c.survives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieceKillHeight,
+                         ::testing::Values(KillCase{-10.0f, false, false}, KillCase{-9.99f, false, true},
+                                           KillCase{-30.0f, false, false}, KillCase{-30.0f, true, true},
+                                           KillCase{0.5f, false, true}));
+
+TEST_F(Obstacles, APieceAtTheFinishLineShrinksForTwoSecondsThenGoes) {
+  cw::SceneObject* o = Piece("Cube");
+  auto* piece = o->AddComponent<ObstaclePiece>();
+  cw::BoxCollider* other = Trigger("Untagged", 0.0f);
+  piece->OnTriggerEnter(*other);
+  EXPECT_FALSE(piece->phasing);
+
+  cw::BoxCollider* line = Trigger("Checkers", 0.0f);
+  piece->OnTriggerEnter(*line);
+  EXPECT_TRUE(piece->phasing);
+  EXPECT_FALSE(o->GetComponent<cw::BoxCollider>()->IsEnabled());
+
+  // Falling below the kill height meanwhile does not cut the shrink short.
+  o->transform.SetPosition({0.0f, -50.0f, 0.0f});
+  cw::Ref<cw::SceneObject> ref = o;
+  RunFor(1.5f);
+  ASSERT_TRUE(ref);
+  EXPECT_LT(o->transform.LocalScale().x, 1.0f);
+  RunFor(0.6f);
+  EXPECT_FALSE(ref);
+}
+
+// A plank obstacle with its plank child, turned by `yaw` degrees.
+PlankObstacle* MakePlank(float yaw, bool withPlank = true) {
+  cw::SceneObject* root = cw::SceneObject::Create("Planks");
+  root->transform.SetEuler({0.0f, yaw, 0.0f});
+  auto* p = root->AddComponent<PlankObstacle>();
+  p->plankWrong = {1.0f, 0.0f, 0.0f, 1.0f};
+  p->plankCorrect = {0.0f, 1.0f, 0.0f, 1.0f};
+  if (!withPlank) return p;
+  cw::SceneObject* plank = cw::SceneObject::Create("Plank", root);
+  plank->transform.SetLocalPosition({0.0f, 0.2f, 0.5f});
+  plank->AddComponent<cw::MeshRenderer>()->SetSharedMaterial(std::make_shared<cw::Material>(cw::ShaderKind::Lit));
+  plank->AddComponent<cw::BoxCollider>();
+  plank->AddComponent<cw::RigidBody>()->useGravity = false;
+  p->plank = plank;
+  return p;
+}
+
+TEST_F(Obstacles, APlankStartsOnTheSideItsDrawPicks) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    cw::Random::Seed(seed);
+    const int r = cw::Random::Range(0, 10);
+    cw::Random::Seed(seed);
+    PlankObstacle* p = MakePlank(0.0f);
+    world->Frame(kDt);
+    const cw::Vec3 local = p->plank->transform.LocalPosition();
+    EXPECT_FLOAT_EQ(local.x, r < 5 ? 8.0f : -8.0f) << "seed " << seed;
+    EXPECT_FLOAT_EQ(local.y, 0.2f);
+    EXPECT_FLOAT_EQ(local.z, 0.5f);
+    EXPECT_EQ(p->plankMR.Get(), p->plank->GetComponent<cw::MeshRenderer>());
+    cw::SceneObject::Destroy(p->Owner());  // planks of earlier seeds would push this one about
+    world->Frame(kDt);
+  }
+}
+
+TEST_F(Obstacles, APlankWithoutItsPlankStillDrawsAndDoesNothingElse) {
+  cw::Random::Seed(7);
+  cw::Random::Range(0, 10);
+  const float next = cw::Random::Value();
+  cw::Random::Seed(7);
+  PlankObstacle* p = MakePlank(0.0f, false);
+  world->Frame(kDt);
+  world->Frame(kDt);
+  EXPECT_FLOAT_EQ(cw::Random::Value(), next);
+  EXPECT_FALSE(p->plankCorrectFlag);
+  EXPECT_FALSE(p->scoreGiven);
+  EXPECT_EQ(gm->currentScore, 0);
+}
+
+struct LockCase {
+  cw::Vec3 right;
+  int32_t code;
+};
+
+class PlankLock : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(PlankLock, FollowsTheObstaclesSidewaysAxis) {
+  EXPECT_EQ(PlankObstacle::ConstraintsFor(GetParam().right), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlankLock,
+                         ::testing::Values(LockCase{{1.0f, 0.0f, 0.0f}, 124}, LockCase{{0.0f, 0.0f, -1.0f}, 118},
+                                           LockCase{{0.5f, 0.0f, 0.866f}, 118}, LockCase{{0.866f, 0.0f, 0.5f}, 124},
+                                           LockCase{{0.3f, 0.0f, 0.3f}, 124},  // both tests pass: the second wins
+                                           LockCase{{0.707f, 0.0f, 0.707f}, 0}));
+
+TEST_F(Obstacles, APlankTurnedAcrossTheWorldSlidesAlongZ) {
+  PlankObstacle* p = MakePlank(90.0f);
+  world->Frame(kDt);
+  EXPECT_EQ(p->plank->GetComponent<cw::RigidBody>()->constraints, 118);
+  PlankObstacle* q = MakePlank(0.0f);
+  world->Frame(kDt);
+  EXPECT_EQ(q->plank->GetComponent<cw::RigidBody>()->constraints, 124);
+}
+
+struct WindowCase {
+  float x;
+  bool inPlace;
+};
+
+class PlankWindow : public ContactsTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(PlankWindow, CountsTheBoundsAsInPlace) {
+  PlankObstacle* p = MakePlank(0.0f);
+  world->Frame(kDt);
+  p->plank->transform.SetLocalPosition({GetParam().x, 0.2f, 0.5f});
+  world->Frame(kDt);
+  EXPECT_EQ(p->plankCorrectFlag, GetParam().inPlace);
+  EXPECT_EQ(gm->currentScore, GetParam().inPlace ? 5 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlankWindow,
+                         ::testing::Values(WindowCase{1.25f, true}, WindowCase{-1.25f, true}, WindowCase{0.0f, true},
+                                           WindowCase{1.26f, false}, WindowCase{-1.26f, false}));
+
+TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
+  gm->plusOnePrefab = cw::Template::FromNode(
+      nlohmann::json{{"name", "PlusOne"}, {"components", nlohmann::json::array({{{"type", "PlusOneScript"}}})}});
+  PlankObstacle* p = MakePlank(0.0f);
+  world->Frame(kDt);
+  auto tint = [&] { return p->plankMR->GetMaterial()->GetColor("_ColorTint"); };
+  auto place = [&](float x) {
+    p->plank->transform.SetLocalPosition({x, 0.2f, 0.5f});
+    world->Frame(kDt);
+  };
+
+  place(0.3f);
+  EXPECT_EQ(gm->currentScore, 5);
+  EXPECT_EQ(tint().g, 1.0f);
+  ASSERT_EQ(game->Children().size(), 1u);
+  auto* text = game->Children()[0]->GetComponent<PlusOneScript>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->amount, 5);
+
+  place(4.0f);
+  EXPECT_FALSE(p->plankCorrectFlag);
+  EXPECT_EQ(tint().r, 1.0f);
+  place(-1.0f);
+  EXPECT_TRUE(p->plankCorrectFlag);
+  EXPECT_EQ(tint().g, 1.0f);
+  EXPECT_EQ(gm->currentScore, 5);
+  EXPECT_EQ(game->Children().size(), 1u);
+}
+
+TEST_F(Obstacles, APlankFlaggedInPlaceShowsItsWrongColourOnItsFirstFrameOutside) {
+  PlankObstacle* p = MakePlank(0.0f);
+  p->plankCorrectFlag = true;
+  world->Frame(kDt);  // starts at +-8: out of place
+  EXPECT_FALSE(p->plankCorrectFlag);
+  EXPECT_EQ(p->plankMR->GetMaterial()->GetColor("_ColorTint").r, 1.0f);
+  EXPECT_EQ(p->plankMR->GetMaterial()->GetColor("_ColorTint").g, 0.0f);
+  EXPECT_FALSE(p->scoreGiven);
+}
+
+}  // namespace
+}  // namespace contactstest
