@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/mesh/Mesh.h"
+#include "engine/mesh/MeshHolder.h"
+#include "engine/path/PathHolder.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/SceneObject.h"
+#include "level/RoadMeshCreator.h"
+#include "obstacles/PathCutter.h"
+#include "tests/game/end/EndFixture.h"
+
+namespace {
+
+constexpr int kGround = 8;
+
+class PathCutterTest : public endtest::EndWorld {
+ protected:
+  // A straight track along +z from 0 to `length`, 6 wide, on the ground layer.
+  RoadMeshCreator* MakeTrack(float length) {
+    cw::SceneObject* o = cw::SceneObject::Create("Track");
+    auto* path = o->AddComponent<cw::PathHolder>();
+    path->points = {{0, 0, 0}, {0, 0, length * 0.5f}, {0, 0, length}};
+    path->MarkChanged();
+    auto* road = o->AddComponent<RoadMeshCreator>();
+    road->roadWidth = 3.0f;
+    road->thickness = 0.5f;
+    road->layer = kGround;
+    road->CreateTrack();
+    return road;
+  }
+  // A gap item at z = `at` whose cut lines lie `half` before and after it.
+  PathCutter* MakeGap(float at, float half) {
+    cw::SceneObject* o = cw::SceneObject::Create("Gap");
+    o->transform.SetPosition({0, 0, at});
+    auto* cutter = o->AddComponent<PathCutter>();
+    auto marker = [&](const char* name, float x, float z) {
+      cw::SceneObject* m = cw::SceneObject::Create(name, o);
+      m->transform.SetLocalPosition({x, 0, z});
+      return m;
+    };
+    cutter->plane1Start = marker("P1S", -6, -half);
+    cutter->plane1End = marker("P1E", 6, -half);
+    cutter->plane2Start = marker("P2S", -6, half);
+    cutter->plane2End = marker("P2E", 6, half);
+    cutter->groundLayerMask = cw::LayerMask::Of(kGround);
+    return cutter;
+  }
+  void RunCut(PathCutter* cutter) {
+    cw::SequenceHandle h = cutter->StartSequence(cutter->Cut());
+    for (int i = 0; i < 120 && world->IsSequenceRunning(h.id); ++i) Frames(1);
+    Frames(2);
+  }
+  static const cw::Mesh& MeshOf(const cw::SceneObject* o) { return *o->GetComponent<cw::MeshHolder>()->sharedMesh; }
+  static bool Ground(float z) {
+    cw::RaycastHit hit;
+    return cw::Physics::Raycast({0, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+  }
+  static void ExpectAllZ(const cw::Mesh& m, float lo, float hi, const std::string& what) {
+    ASSERT_FALSE(m.vertices.empty()) << what;
+    for (const cw::Vec3& v : m.vertices) {
+      EXPECT_GE(v.z, lo - 1e-3f) << what;
+      EXPECT_LE(v.z, hi + 1e-3f) << what;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(PathCutterPlane, NormalPointsForwardForMarkersLaidLeftToRight) {
+  struct Case {
+    cw::Vec3 start, end, normal;
+  };
+  const Case cases[] = {
+      {{-5, 0, 0}, {5, 0, 0}, {0, 0, 1}},
+      {{5, 0, 0}, {-5, 0, 0}, {0, 0, -1}},
+      {{0, 0, -5}, {0, 0, 5}, {-1, 0, 0}},  // a track running along -x
+      {{2, 1, 3}, {2, 1, 3}, {0, 0, 1}},    // coinciding markers: world right is taken
+  };
+  for (const Case& c : cases) {
+    cw::Vec3 n = PathCutter::CutPlaneNormal(c.start, c.end);
+    EXPECT_NEAR(n.x, c.normal.x, 1e-5f);
+    EXPECT_NEAR(n.y, c.normal.y, 1e-5f);
+    EXPECT_NEAR(n.z, c.normal.z, 1e-5f);
+  }
+}
+
+TEST(PathCutterPlane, LocalPlaneFollowsTheObjectsPose) {
+  cw::Mat4 m = glm::translate(cw::Mat4(1.0f), cw::Vec3(0, 0, 10)) * glm::mat4_cast(cw::EulerToQuat({0, 90, 0}));
+  // The object stands at z = 10 turned to face +x, so its local x axis points to world -z: the world
+  // plane z = 12 with normal +z is, locally, the plane x = -2 with normal -x.
+  cw::Plane p = PathCutter::LocalPlane(m, {0, 0, 12}, {0, 0, 1});
+  EXPECT_NEAR(p.normal.x, -1.0f, 1e-5f);
+  EXPECT_NEAR(p.SignedDistance({-2, 0, 0}), 0.0f, 1e-4f);
+  EXPECT_GT(p.SignedDistance({-3, 0, 0}), 0.0f);
+}
+
+TEST_F(PathCutterTest, CutsTheGapOutOfSurfaceAndSides) {
+  RoadMeshCreator* road = MakeTrack(40.0f);
+  cw::SceneObject* top = road->TopObject();
+  cw::SceneObject* side = road->SideObject();
+  PathCutter* cutter = MakeGap(20.0f, 2.0f);
+  cw::Ref<cw::SceneObject> gap = cutter->Owner();
+  Frames(1);
+  ASSERT_TRUE(Ground(20.0f));
+  RunCut(cutter);
+
+  ASSERT_TRUE(gap);  // the item stays
+  cw::SceneObject* topPart = road->Owner()->FindChild("TrackMeshPart");
+  cw::SceneObject* sidePart = road->Owner()->FindChild("TrackMeshSidePart");
+  ASSERT_NE(topPart, nullptr);
+  ASSERT_NE(sidePart, nullptr);
+  ExpectAllZ(MeshOf(top), 22.0f, 40.0f, "surface after the gap");
+  ExpectAllZ(MeshOf(side), 22.0f, 40.0f, "sides after the gap");
+  ExpectAllZ(MeshOf(topPart), 0.0f, 18.0f, "surface before the gap");
+  ExpectAllZ(MeshOf(sidePart), 0.0f, 18.0f, "sides before the gap");
+  for (cw::SceneObject* o : {top, side, topPart, sidePart}) {
+    EXPECT_EQ(o->GetComponents<cw::MeshCollider>().size(), 1u) << o->name;
+    EXPECT_EQ(o->tag, "Ground");
+    EXPECT_EQ(o->layer, kGround);
+    EXPECT_TRUE(o->isStatic);
+  }
+  // Exactly one piece per mesh: the stretch of the gap went.
+  int parts = 0;
+  for (const cw::SceneObject* c : road->Owner()->Children()) parts += c->name.ends_with("Part");
+  EXPECT_EQ(parts, 2);
+  EXPECT_TRUE(Ground(10.0f));
+  EXPECT_FALSE(Ground(20.0f));
+  EXPECT_TRUE(Ground(30.0f));
+  EXPECT_EQ(cutter->TrackMeshSecondSlice(), cutter->TrackSideMeshSecondSlice() == side ? top : side);
+}
+
+TEST_F(PathCutterTest, WithoutTrackNearbyTheItemGoesOneFrameLater) {
+  MakeTrack(40.0f);
+  PathCutter* cutter = MakeGap(200.0f, 2.0f);
+  cw::Ref<cw::SceneObject> gap = cutter->Owner();
+  Frames(1);
+  cw::SequenceHandle h = cutter->StartSequence(cutter->Cut());
+  EXPECT_TRUE(world->IsSequenceRunning(h.id));
+  Frames(1);
+  EXPECT_FALSE(gap);
+  EXPECT_TRUE(Ground(20.0f));
+}
+
+TEST_F(PathCutterTest, TheItemsOwnGroundIsNeverCut) {
+  RoadMeshCreator* road = MakeTrack(40.0f);
+  PathCutter* cutter = MakeGap(20.0f, 2.0f);
+  cw::SceneObject* bridge = cw::SceneObject::Create("Bridge", cutter->Owner());
+  bridge->layer = kGround;
+  bridge->AddComponent<cw::BoxCollider>()->size = {4, 0.3f, 5};
+  bridge->transform.SetLocalPosition({0, -6, 0});
+  Frames(1);
+  RunCut(cutter);
+  EXPECT_NE(road->Owner()->FindChild("TrackMeshPart"), nullptr);
+  EXPECT_NE(road->Owner()->FindChild("TrackMeshSidePart"), nullptr);
+  EXPECT_EQ(cutter->Owner()->FindChild("BridgePart"), nullptr);
+}
+
+TEST_F(PathCutterTest, AGapReachingPastTheTrackEndRemovesOnlyWhatLiesInIt) {
+  // The second cut line lies beyond the end of the track: it misses every mesh.
+  RoadMeshCreator* road = MakeTrack(40.0f);
+  PathCutter* cutter = MakeGap(39.0f, 2.0f);
+  Frames(1);
+  RunCut(cutter);
+  cw::SceneObject* topPart = road->Owner()->FindChild("TrackMeshPart");
+  ASSERT_NE(topPart, nullptr);
+  ExpectAllZ(MeshOf(topPart), 0.0f, 37.0f, "surface before the gap");
+  EXPECT_TRUE(MeshOf(road->TopObject()).vertices.empty());
+  EXPECT_TRUE(Ground(30.0f));
+  EXPECT_FALSE(Ground(38.5f));
+}
