@@ -20,6 +20,8 @@ auto LookKey(const Material& m) {
 }
 
 bool SameDraw(const DrawItem& a, const DrawItem& b) {
+    // Items without a mesh are world text; text next to text shares a call.
+    if (!a.mesh || !b.mesh) return !a.mesh && !b.mesh;
     return a.mesh == b.mesh && a.submesh == b.submesh && a.receiveShadows == b.receiveShadows &&
            (a.material == b.material || SameLook(*a.material, *b.material));
 }

@@ -17,7 +17,8 @@ class Material;
 struct GpuMesh;
 
 struct DrawItem {
-    const GpuMesh* mesh = nullptr;  // identity only here; the renderer draws it
+    const GpuMesh* mesh = nullptr;  // identity only here; the renderer draws it. None: world text
+                                    // (transparent only), `submesh` then numbers its run of glyphs
     uint32_t submesh = 0;
     const Material* material = nullptr;
     bool receiveShadows = true;

@@ -66,6 +66,7 @@ bool Renderer::Init(std::string* error) {
     cache_ = std::make_unique<GpuCache>();
     shadowMap_ = std::make_unique<ShadowMap>();
     sprites_ = std::make_unique<SpriteBatch>();
+    textSprites_ = std::make_unique<SpriteBatch>();
     meshProgram_->Use();
     glUniform1i(meshProgram_->Uniform("uTex"), 0);
     glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
@@ -80,6 +81,7 @@ void Renderer::ReleaseGpu() {
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     skyVao_ = 0;
     sprites_.reset();
+    textSprites_.reset();
     shadowMap_.reset();
     cache_.reset();
     meshProgram_.reset();
@@ -123,9 +125,12 @@ void Renderer::OnRender() {
     const int h = window_ ? window_->DrawableHeight() : Screen::Height();
     if (w <= 0 || h <= 0) return;  // minimised
 
+    // The overlay shows real frame rates, so it reads the wall clock: with --fixed-dt the game clock
+    // would always claim the fixed rate.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (lastFrameTime_ >= 0.0) overlay_.AddFrame(wall - lastFrameTime_);
+    lastFrameTime_ = wall;
     const double now = Time::unscaledTime();
-    if (lastFrameTime_ >= 0.0) overlay_.AddFrame(now - lastFrameTime_);
-    lastFrameTime_ = now;
 
     RenderFrame(w, h);
     if (showStats_) {
@@ -225,6 +230,9 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        // World text is transparent too: it sorts in with the meshes, so a label behind a glass wall is
+        // seen through the wall.
+        PrepareWorldText(*camera, transparent_);
         BuildTransparentBatches(transparent_, batches_);
         DrawMeshes(transparent_, batches_, viewProj, lightViewProj, shadowsOn);
 
@@ -327,6 +335,7 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     // Instances go up in batch order, so each batch is one contiguous run of the buffer.
     instanceData_.clear();
     for (const DrawBatch& b : batches) {
+        if (!items[b.first].mesh) continue;  // text
         for (uint32_t k = b.first; k < b.first + b.count; ++k) {
             instanceData_.push_back({*items[k].model, InstanceColor(*items[k].material)});
         }
@@ -358,8 +367,19 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     const Material* boundMaterial = nullptr;
     bool boundReceive = false;
     size_t instance = 0;
+    bool programBound = true;
     for (const DrawBatch& b : batches) {
         const DrawItem& d = items[b.first];
+        if (!d.mesh) {
+            DrawTextRuns(items, b, viewProj);
+            programBound = false;
+            boundMaterial = nullptr;  // the text's atlas took texture unit 0
+            continue;
+        }
+        if (!programBound) {
+            p.Use();
+            programBound = true;
+        }
         // Materials in one batch differ at most in colour, which travels per instance.
         if (!boundMaterial || !SameLook(*d.material, *boundMaterial) || d.receiveShadows != boundReceive) {
             SetMaterialUniforms(*d.material, d.receiveShadows, shadowsOn);
@@ -473,24 +493,6 @@ void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Ma
     const uint32_t softEnd = static_cast<uint32_t>(b.indices.size());
     (void)plainEnd0;
 
-    // World text in the font's distance field. Layout first: it may add glyphs to the atlas.
-    const auto& font = Font::Default();
-    for (WorldText* t : RenderRegistry<WorldText>::All()) {
-        if (!RenderRegistry<WorldText>::IsDrawn(t) || t->text.empty() || !font->HasGlyphs()) continue;
-        const float size = t->EffectiveFontSize();
-        if (size <= 0.0f) continue;
-        const auto quads = font->Layout(t->text, size, t->boxSize.x, t->boxSize.y, t->alignment);
-        const Mat4& m = t->Owner()->transform.LocalToWorld();
-        const Vec2 half = t->boxSize * 0.5f;
-        auto at = [&](float x, float y) { return Vec3(m * Vec4(x - half.x, y - half.y, 0.0f, 1.0f)); };
-        for (const GlyphQuad& q : quads) {
-            b.AddQuad({at(q.min.x, q.min.y), {q.uvTopLeft.x, q.uvBottomRight.y}, t->color},
-                      {at(q.max.x, q.min.y), {q.uvBottomRight.x, q.uvBottomRight.y}, t->color},
-                      {at(q.max.x, q.max.y), {q.uvBottomRight.x, q.uvTopLeft.y}, t->color},
-                      {at(q.min.x, q.max.y), {q.uvTopLeft.x, q.uvTopLeft.y}, t->color});
-        }
-    }
-    const uint32_t textEnd = static_cast<uint32_t>(b.indices.size());
     if (b.Empty()) return;
     b.Upload();
 
@@ -509,12 +511,63 @@ void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Ma
         b.Draw(plainEnd, softEnd - plainEnd);
         ++stats_.drawCalls;
     }
-    if (textEnd > softEnd) {
-        glBindTexture(GL_TEXTURE_2D, cache_->Get(font->Atlas()));
-        glUniform1i(p.Uniform("uMode"), 1);
-        b.Draw(softEnd, textEnd - softEnd);
-        ++stats_.drawCalls;
+}
+
+void Renderer::PrepareWorldText(const Camera& camera, std::vector<DrawItem>& transparent) {
+    SpriteBatch& b = *textSprites_;
+    b.Clear();
+    textRuns_.clear();
+    const auto& font = Font::Default();
+    if (!font->HasGlyphs()) return;
+    const Vec3 eye = camera.Owner()->transform.Position();
+    auto& order = textOrder_;
+    order.clear();
+    for (WorldText* t : RenderRegistry<WorldText>::All()) {
+        if (!RenderRegistry<WorldText>::IsDrawn(t) || t->text.empty()) continue;
+        const float depth = glm::distance(t->Owner()->transform.Position(), eye);
+        if (depth > camera.CullDistanceForLayer(t->Owner()->layer)) continue;
+        order.push_back({depth, t});
     }
+    // Farthest first, so labels next to each other in drawing order are next to each other in the
+    // vertex buffer and merge into one call.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, t] : order) {
+        const float size = t->EffectiveFontSize();
+        if (size <= 0.0f) continue;
+        // Layout may add glyphs to the atlas, so it runs before the atlas is bound.
+        font->Layout(t->text, size, t->boxSize.x, t->boxSize.y, t->alignment, false, glyphs_);
+        if (glyphs_.empty()) continue;
+        const Mat4& m = t->Owner()->transform.LocalToWorld();
+        const Vec2 half = t->boxSize * 0.5f;
+        auto at = [&](float x, float y) { return Vec3(m * Vec4(x - half.x, y - half.y, 0.0f, 1.0f)); };
+        const auto first = static_cast<uint32_t>(b.indices.size());
+        for (const GlyphQuad& q : glyphs_) {
+            b.AddQuad({at(q.min.x, q.min.y), {q.uvTopLeft.x, q.uvBottomRight.y}, t->color},
+                      {at(q.max.x, q.min.y), {q.uvBottomRight.x, q.uvBottomRight.y}, t->color},
+                      {at(q.max.x, q.max.y), {q.uvBottomRight.x, q.uvTopLeft.y}, t->color},
+                      {at(q.min.x, q.max.y), {q.uvTopLeft.x, q.uvTopLeft.y}, t->color});
+        }
+        // A text item in the transparent list: no mesh, its run's index in `submesh`.
+        transparent.push_back({nullptr, static_cast<uint32_t>(textRuns_.size()), nullptr, false, nullptr, depth});
+        textRuns_.push_back({first, static_cast<uint32_t>(b.indices.size()) - first});
+    }
+    if (!b.Empty()) b.Upload();
+}
+
+void Renderer::DrawTextRuns(const std::vector<DrawItem>& items, const DrawBatch& batch, const Mat4& viewProj) {
+    // The runs of one batch are consecutive in the buffer (see PrepareWorldText).
+    const TextRun& a = textRuns_[items[batch.first].submesh];
+    const TextRun& z = textRuns_[items[batch.first + batch.count - 1].submesh];
+    GlProgram& p = *spriteProgram_;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(p.Uniform("uMode"), 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_->Get(Font::Default()->Atlas()));
+    glDisable(GL_CULL_FACE);  // text reads right from the front; from behind it shows mirrored, as a sign would
+    textSprites_->Draw(a.first, z.first + z.count - a.first);
+    glEnable(GL_CULL_FACE);
+    ++stats_.drawCalls;
 }
 
 void Renderer::DrawUiList(const UiDrawList& list, int widthPx, int heightPx) {

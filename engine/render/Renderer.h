@@ -1,8 +1,8 @@
 #pragma once
 // The GLES 3 renderer, an engine system created by the app unless --headless. Each frame (OnRender) it
 // draws the main camera's view: shadow map from the main light, opaque meshes batched by mesh and
-// material and drawn instanced, the sky, transparent meshes back to front, trails, particles and world
-// text; then the screen interface's draw list, the --stats overlay and an optional screenshot. Showing
+// material look and drawn instanced, the sky, transparent meshes and world text together back to
+// front, trails and particles; then the screen interface's draw list, the --stats overlay and an optional screenshot. Showing
 // the frame (swapping buffers) is the caller's: AppDisplay::Present does it after World::Frame.
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "engine/render/DrawBatches.h"
 #include "engine/render/StatsOverlay.h"
 #include "engine/runtime/EngineSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace cw {
@@ -25,6 +26,7 @@ class GpuCache;
 class GlProgram;
 class ShadowMap;
 class SpriteBatch;
+class WorldText;
 struct GpuMesh;
 
 class Renderer : public EngineSystem {
@@ -77,6 +79,9 @@ private:
     void DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches, const Mat4& viewProj,
                     const Mat4& lightViewProj, bool shadowsOn);
     void UploadInstances();
+    // World text: quads for every label into textSprites_ and one item per label into `transparent`.
+    void PrepareWorldText(const Camera& camera, std::vector<DrawItem>& transparent);
+    void DrawTextRuns(const std::vector<DrawItem>& items, const DrawBatch& batch, const Mat4& viewProj);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Mat4& invViewProj, const Material& sky);
     void DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj);
@@ -87,13 +92,19 @@ private:
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     std::unique_ptr<ShadowMap> shadowMap_;
-    std::unique_ptr<SpriteBatch> sprites_;
+    std::unique_ptr<SpriteBatch> sprites_, textSprites_;
     unsigned int skyVao_ = 0;
     // Per-frame lists, kept to reuse their memory.
     std::vector<InstanceData> instanceData_;
     std::vector<MeshRenderer*> visible_, casters_;
     std::vector<DrawItem> opaque_, transparent_, shadowItems_;
     std::vector<DrawBatch> batches_;
+    struct TextRun {
+        uint32_t first, count;  // indices in textSprites_
+    };
+    std::vector<TextRun> textRuns_;
+    std::vector<std::pair<float, WorldText*>> textOrder_;
+    std::vector<GlyphQuad> glyphs_;
     std::function<void(UiDrawList&, int, int)> uiSource_;
     UiDrawList uiList_;
     RenderStats stats_;

@@ -83,6 +83,9 @@ void main() {
         if (uShadowed == 1) shadow = mix(1.0, ShadowAt(n), uShadowStrength);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         c = base.rgb * (ambient + uLightColor * ndl * shadow);
+        // A soft shoulder instead of clipping: bright lit surfaces keep their texture and hue.
+        vec3 over = max(c - 0.8, 0.0);
+        c = min(c, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
     }
     if (uFog.z > 0.5) {
         float d = distance(vWorld, uCameraPos);

@@ -135,8 +135,8 @@ float Font::Kern(const Glyph& a, const Glyph& b) const {
     return static_cast<float>(kern) * emScale / kBakeSize;
 }
 
-std::vector<Font::Line> Font::BreakLines(const std::vector<char32_t>& text, float wrapWidthEm) {
-    std::vector<Line> lines;
+void Font::BreakLines(const std::vector<char32_t>& text, float wrapWidthEm, std::vector<Line>& lines) {
+    lines.clear();
     Line line;
     line.begin = 0;
     size_t lastSpace = SIZE_MAX;  // index of the last space on this line
@@ -180,13 +180,13 @@ std::vector<Font::Line> Font::BreakLines(const std::vector<char32_t>& text, floa
     }
     line.end = text.size();
     lines.push_back(line);
-    return lines;
 }
 
 Vec2 Font::Measure(std::string_view text, float size, float wrapWidth) {
     if (!fontData || size <= 0.0f) return Vec2(0.0f);
-    const auto cps = DecodeUtf8(text);
-    const auto lines = BreakLines(cps, wrapWidth > 0.0f ? wrapWidth / size : 0.0f);
+    DecodeUtf8(text, codepoints);
+    BreakLines(codepoints, wrapWidth > 0.0f ? wrapWidth / size : 0.0f, lineScratch);
+    const auto& lines = lineScratch;
     float widest = 0.0f;
     for (const auto& l : lines) widest = std::max(widest, l.width);
     return Vec2(widest * size, static_cast<float>(lines.size()) * lineHeightEm * size);
@@ -195,9 +195,18 @@ Vec2 Font::Measure(std::string_view text, float size, float wrapWidth) {
 std::vector<GlyphQuad> Font::Layout(std::string_view text, float size, float boxW, float boxH,
                                     TextAlignment alignment, bool wrap) {
     std::vector<GlyphQuad> quads;
-    if (!fontData || size <= 0.0f) return quads;
-    const auto cps = DecodeUtf8(text);
-    const auto lines = BreakLines(cps, wrap && boxW > 0.0f ? boxW / size : 0.0f);
+    Layout(text, size, boxW, boxH, alignment, wrap, quads);
+    return quads;
+}
+
+void Font::Layout(std::string_view text, float size, float boxW, float boxH, TextAlignment alignment, bool wrap,
+                  std::vector<GlyphQuad>& quads) {
+    quads.clear();
+    if (!fontData || size <= 0.0f) return;
+    DecodeUtf8(text, codepoints);
+    BreakLines(codepoints, wrap && boxW > 0.0f ? boxW / size : 0.0f, lineScratch);
+    const auto& cps = codepoints;
+    const auto& lines = lineScratch;
     const int a = static_cast<int>(alignment);
     const int column = a % 3;  // 0 left, 1 centre, 2 right
     const int row = a / 3;     // 0 top, 1 middle, 2 bottom
@@ -225,7 +234,6 @@ std::vector<GlyphQuad> Font::Layout(std::string_view text, float size, float box
         }
         baseline -= lineHeightEm * size;
     }
-    return quads;
 }
 
 float Font::FitSize(std::string_view text, float minSize, float maxSize, float boxW, float boxH, bool wrap) {

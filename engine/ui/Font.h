@@ -42,6 +42,9 @@ public:
     Vec2 Measure(std::string_view text, float size, float wrapWidth = 0.0f);
     std::vector<GlyphQuad> Layout(std::string_view text, float size, float boxW, float boxH,
                                   TextAlignment alignment, bool wrap = false);
+    // The same into `out` (cleared first): no allocation once `out` has grown, for per-frame drawing.
+    void Layout(std::string_view text, float size, float boxW, float boxH, TextAlignment alignment, bool wrap,
+                std::vector<GlyphQuad>& out);
     // The largest size in [minSize, maxSize] at which the text fits the box (minSize if none fits).
     float FitSize(std::string_view text, float minSize, float maxSize, float boxW, float boxH, bool wrap = false);
 
@@ -66,7 +69,7 @@ private:
     const Glyph& GetGlyph(char32_t codepoint);
     bool BakeGlyph(char32_t codepoint, Glyph& glyph);
     float Kern(const Glyph& a, const Glyph& b) const;
-    std::vector<Line> BreakLines(const std::vector<char32_t>& text, float wrapWidthEm);
+    void BreakLines(const std::vector<char32_t>& text, float wrapWidthEm, std::vector<Line>& lines);
 
     struct Data;
     std::unique_ptr<Data> fontData;
@@ -76,6 +79,9 @@ private:
     float emScale = 0.0f;  // stb_truetype scale for the bake size
     int shelfX = 0, shelfY = 0, shelfH = 0;
     bool atlasFullReported = false;
+    // Scratch lists of Measure and Layout, kept so that laying out text every frame allocates nothing.
+    std::vector<char32_t> codepoints;
+    std::vector<Line> lineScratch;
 };
 
 }  // namespace cw

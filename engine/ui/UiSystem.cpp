@@ -112,8 +112,8 @@ void UiSystem::BuildDrawList(UiDrawList& list, int widthPx, int heightPx) {
             if (c.a <= 0.0f) continue;
             const Vec2 box = e.rect.Size();
             const float size = label->SizeFor(box.x, box.y);
-            const auto quads = font->Layout(label->text, size, box.x, box.y, label->alignment, label->wordWrap);
-            for (const GlyphQuad& q : quads) {
+            font->Layout(label->text, size, box.x, box.y, label->alignment, label->wordWrap, glyphScratch);
+            for (const GlyphQuad& q : glyphScratch) {
                 const Vec2 a = e.rect.min + q.min, b = e.rect.min + q.max;
                 const UiVertex v[4] = {
                     {e.toPixels.Apply(Vec2(a.x, a.y)), Vec2(q.uvTopLeft.x, q.uvBottomRight.y), c},

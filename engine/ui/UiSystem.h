@@ -11,6 +11,7 @@
 
 #include "engine/runtime/EngineSystem.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/UiAffine.h"
 #include "engine/ui/UiDrawList.h"
@@ -55,6 +56,7 @@ private:
     std::vector<Element> elements;
     std::unordered_map<const SceneObject*, size_t> elementOf;
     std::unordered_map<int, Ref<Button>> pressedByFinger;
+    std::vector<GlyphQuad> glyphScratch;  // reused by every label, every frame
 };
 
 }  // namespace cw

@@ -6,5 +6,7 @@
 namespace cw {
 
 std::vector<char32_t> DecodeUtf8(std::string_view text);
+// The same into `out` (cleared first), for callers that decode every frame.
+void DecodeUtf8(std::string_view text, std::vector<char32_t>& out);
 
 }  // namespace cw
