@@ -139,8 +139,8 @@ void GameManager::CreateLevel(const std::string& levelName) {
     } else if (levelName.empty()) {
       menu->ShowLoadingMessage("Level " + std::to_string(currentLevel) + " has no level name to build.");
     } else {
-      menu->ShowLoadingMessage("Level \"" + levelName + "\" could not be loaded: no level definition at " + path +
-                               ".");
+      menu->ShowLoadingMessage("Level \"" + levelName + "\" could not be loaded: " + path +
+                               " is missing or not a usable level definition.");
     }
   }
   if (!definition) {
