@@ -2,9 +2,15 @@
 // the ground test that turns a runner with nothing under him into a ragdoll.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -223,13 +229,28 @@ TEST_F(RunnerMotion, WalkingOffTheGroundMakesHimARagdoll) {
   trigger->size = {30.0f, 1.0f, 10.0f};
   trigger->isTrigger = true;
 
+  const std::string tracePath = ::testing::TempDir() + "runner_fall_trace.jsonl";
+  ASSERT_TRUE(cw::Trace::Open(tracePath));
   player->Setup(path);
   gm->gameStarted = true;
   player->StartRunning();
   Frame(10);
   EXPECT_FALSE(player->isDead);
   Frame(30);
+  cw::Trace::Close();
   ASSERT_TRUE(player->isDead);
+
+  int deaths = 0;
+  std::ifstream trace(tracePath);
+  for (std::string line; std::getline(trace, line);) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event.value("event", "") == "runner_died") {
+      ++deaths;
+      EXPECT_EQ(event.value("cause", ""), "fall");
+    }
+  }
+  EXPECT_EQ(deaths, 1);
+  std::remove(tracePath.c_str());
   EXPECT_FALSE(gm->gameStarted);
   EXPECT_TRUE(hand->locked);
   EXPECT_FALSE(bone->isKinematic);
@@ -242,6 +263,27 @@ TEST_F(RunnerMotion, WalkingOffTheGroundMakesHimARagdoll) {
   Frame(5);
   EXPECT_EQ(Position(), where);
   EXPECT_GT(bone->Velocity().y + bone->Velocity().z, 0.0f);
+}
+
+TEST_F(RunnerMotion, SwitchingPathsMovesHimAtTheNextStep) {
+  Ground(0.0f, -20.0f, 60.0f);
+  cw::SceneObject* other = cw::SceneObject::Create("Other");
+  other->transform.SetPosition({6.0f, 0.0f, 0.0f});
+  auto* side = other->AddComponent<cw::PathHolder>();
+  side->points = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 30.0f}};
+  side->MarkChanged();
+
+  player->Setup(path);
+  player->StartRunning();
+  Frame(30);
+  const cw::Vec3 before = Position();
+  player->SwitchPath(side);
+  EXPECT_EQ(player->myPath.Get(), side);
+  EXPECT_NEAR(player->distanceTravelled, before.z, 1e-3f);  // the nearest point of the new path
+  EXPECT_EQ(Position(), before);                             // nothing moves until the next step
+  world.Frame(kDt);
+  EXPECT_NEAR(Position().x, 6.0f, 1e-3f);
+  EXPECT_NEAR(Position().z, before.z + 12.0f * kDt, 1e-3f);
 }
 
 TEST_F(RunnerMotion, StandingStillTheGroundTestStillRunsButNotWithoutAPath) {
