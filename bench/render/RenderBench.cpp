@@ -20,6 +20,8 @@
 #include "engine/platform/Input.h"
 #include "engine/render/AppDisplay.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/runtime/World.h"
@@ -71,12 +73,17 @@ Stage& GetStage() {
     return stage;
 }
 
+// Argument: the shadow map resolution, 0 (lowest, what the game uses) to 3 (highest); -1 turns the
+// sun's shadows off to show what they cost.
 void BM_OffscreenFrame(benchmark::State& state) {
     Stage& s = GetStage();
     if (!s.display) {
         state.SkipWithError(s.error.c_str());
         return;
     }
+    Light* sun = Light::Main();
+    if (sun) sun->shadows = state.range(0) >= 0;
+    if (state.range(0) >= 0) QualitySettings::SetShadowResolution(static_cast<ShadowResolution>(state.range(0)));
     float t = 0.0f;
     for (int i = 0; i < 10; ++i) s.Frame(t += 1.0f / 60.0f);  // uploads and shadow map outside the timing
     double submit = 0.0;
@@ -97,7 +104,7 @@ void BM_OffscreenFrame(benchmark::State& state) {
     state.SetLabel(std::to_string(s.scene.boxes) + " boxes, " + std::to_string(s.scene.blocks) + " blocks, " +
                    std::to_string(s.scene.vases) + " vases");
 }
-BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OffscreenFrame)->ArgName("shadow_resolution")->Arg(0)->Arg(2)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_CollectVisible(benchmark::State& state) {
     Stage& s = GetStage();

@@ -43,11 +43,15 @@ bool CatchesTouches(const SceneObject* o) {
 
 const std::vector<UiSystem::Element>& UiSystem::Layout(int widthPx, int heightPx) {
     elements.clear();
-    elementOf.clear();
-    std::vector<Canvas*> canvases;
+    canvases.clear();
     for (SceneObject* root : Scene::Roots()) CollectCanvases(root, canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // By sort order, keeping scene order among equals; a handful of canvases, so an insertion sort
+    // (stable, and unlike std::stable_sort it needs no buffer).
+    for (size_t i = 1; i < canvases.size(); ++i) {
+        for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j) {
+            std::swap(canvases[j], canvases[j - 1]);
+        }
+    }
     for (Canvas* canvas : canvases) {
         const float scale = canvas->ScaleFor(widthPx, heightPx);
         UiRectArea area;
@@ -84,7 +88,6 @@ void UiSystem::LayoutObject(SceneObject* object, const UiRectArea& parentRect, c
     e.alpha = alpha;
     e.interactable = interactable;
     e.blocksTouches = blocks;
-    elementOf[object] = elements.size();
     elements.push_back(e);
     const UiRectArea rect = e.rect;
     const UiAffine affine = e.toPixels;
@@ -149,8 +152,11 @@ Button* UiSystem::ButtonAt(Vec2 pixel) const {
 
 bool UiSystem::CanPress(const Button& button) const {
     if (!button.IsActiveAndEnabled() || !button.interactable) return false;
-    const auto it = elementOf.find(button.Owner());
-    return it != elementOf.end() && elements[it->second].interactable;
+    // A press is rare and the interface small: a walk over the laid-out elements is enough.
+    for (const Element& e : elements) {
+        if (e.object == button.Owner()) return e.interactable;
+    }
+    return false;
 }
 
 void UiSystem::OnInput() {

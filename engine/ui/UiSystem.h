@@ -19,6 +19,7 @@
 namespace cw {
 
 class Button;
+class Canvas;
 class SceneObject;
 
 class UiSystem : public EngineSystem {
@@ -54,7 +55,7 @@ private:
     Button* ButtonAt(Vec2 pixel) const;
 
     std::vector<Element> elements;
-    std::unordered_map<const SceneObject*, size_t> elementOf;
+    std::vector<Canvas*> canvases;  // reused by every Layout
     std::unordered_map<int, Ref<Button>> pressedByFinger;
     std::vector<GlyphQuad> glyphScratch;  // reused by every label, every frame
 };
