@@ -131,6 +131,6 @@ void UIMainMenuCanvas::ShowLoadingMessage(const std::string& text) {
   loadingScreen->SetActive(true);
   cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath);
   if (!message) return;
-  if (auto* label = message->GetComponent<cw::TextLabel>()) label->SetText(text);
+  if (auto* label = message->GetComponentInChildren<cw::TextLabel>(true)) label->SetText(text);
   message->SetActive(!text.empty());
 }

@@ -111,7 +111,9 @@ class FlowTest : public ::testing::Test {
     cw::SceneObject* menuObject = s.groups[1]->Owner();
     s.menu = menuObject->AddComponent<UIMainMenuCanvas>();
     s.menu->loadingScreen = cw::SceneObject::Create("Loading", menuObject);
-    s.loadingMessage = cw::SceneObject::Create("LoadingMessage", s.menu->loadingScreen.Get())->AddComponent<cw::TextLabel>();
+    // As the screens hold it: a panel with its text on a child.
+    cw::SceneObject* messagePanel = cw::SceneObject::Create("LoadingMessage", s.menu->loadingScreen.Get());
+    s.loadingMessage = cw::SceneObject::Create("Text", messagePanel)->AddComponent<cw::TextLabel>();
     s.menu->slideToStart = cw::SceneObject::Create("SlideToStart", menuObject);
 
     cw::SceneObject* inGameObject = s.groups[0]->Owner();

@@ -64,7 +64,7 @@ TEST_F(FlowTest, FirstRunStartsLevelOneWithDefaultsAndBuildsTheFirstName) {
   // No definition: the main menu shows the loading screen with a message naming the level.
   EXPECT_TRUE(screens.groups[1]->Owner()->ActiveSelf());
   EXPECT_TRUE(screens.menu->loadingScreen->ActiveSelf());
-  EXPECT_TRUE(screens.loadingMessage->Owner()->ActiveSelf());
+  EXPECT_TRUE(screens.loadingMessage->Owner()->Parent()->ActiveSelf());
   EXPECT_NE(screens.loadingMessage->Text().find("Alpha"), std::string::npos);
 }
 
