@@ -186,6 +186,9 @@ void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
     if (gm->cameraManager) gm->cameraManager->ResetCamera();
     gm->currentCoinsAmount = 0;
   }
+  // Callers wait for a build to end before they start another; should one not, the old build stops
+  // here rather than interleave with the new one (two tracks, two runners).
+  if (building) StopAllSequences();
   building = true;
   itemsPlaced = 0;
   cw::Trace::Write("level_build_started", {{"name", NameOf(level.get())}, {"level", CurrentLevel()}});

@@ -184,6 +184,16 @@ TEST_F(LevelCreatorTest, RebuildingClearsThePreviousLevel) {
   EXPECT_EQ(Placed("Track").size(), 1u);
 }
 
+TEST_F(LevelCreatorTest, ANewBuildDuringABuildReplacesIt) {
+  creator->CreateLevel(Definition({Item(0, PT::CubesWall_4x3)}));
+  world.Frame(kDt);
+  Build(Definition({Item(0, PT::CubesWall_5x3)}));
+  for (int i = 0; i < 60; ++i) world.Frame(kDt);
+  EXPECT_TRUE(Placed("CubesWall_4x3").empty());
+  EXPECT_EQ(Placed("CubesWall_5x3").size(), 1u);
+  EXPECT_EQ(Placed("Track").size(), 1u);
+}
+
 TEST_F(LevelCreatorTest, NoDefinitionClearsAndBuildsNothing) {
   Build(Definition({Item(0, PT::CubesWall_4x3)}));
   Build(nullptr);

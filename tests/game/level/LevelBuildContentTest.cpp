@@ -1,0 +1,96 @@
+// Whole builds of the game's own levels with the real item, runner and end platform templates: gap items
+// cut their gaps, the end platform stands near the end, and the fall-check track kills by falling.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Random.h"
+#include "engine/path/PathHolder.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "end/EndPlatform.h"
+#include "game/GameManager.h"
+#include "level/LevelCreator.h"
+#include "level/LevelDefiner.h"
+#include "runner/PlayerScript.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class LevelBuildContentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GameManager::instance, nullptr);
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(true);
+    cw::Random::Seed(11);
+    controller = cw::SceneObject::Create("GameController");
+    creator = controller->AddComponent<LevelCreator>();
+    creator->levelColors = {{200, 220, 255, 255}};
+    creator->playerPrefab = cw::Assets::Load<cw::Template>("Runner/Player");
+    creator->trackItemPrefabs.resize(LevelDefiner::kPrefabTypeCount);
+    for (int k = 0; k < LevelDefiner::kPrefabTypeCount - 1; ++k) {
+      creator->trackItemPrefabs[k] = cw::Assets::Load<cw::Template>(
+          std::string("Items/") + LevelDefiner::PrefabTypeName(static_cast<LevelDefiner::PrefabType>(k)));
+    }
+  }
+  void TearDown() override {
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(false);
+  }
+  void Build(const std::string& name) {
+    auto level = LevelDefiner::Find(name);
+    ASSERT_NE(level, nullptr) << name;
+    creator->CreateLevel(level);
+    for (int i = 0; i < 600 && creator->IsBuilding(); ++i) world.Frame(kDt);
+    ASSERT_FALSE(creator->IsBuilding());
+  }
+  int CountNamed(const cw::SceneObject* under, const std::string& name) const {
+    int n = under->name == name && !under->IsDestroying() ? 1 : 0;
+    for (const cw::SceneObject* c : under->Children()) n += CountNamed(c, name);
+    return n;
+  }
+  PlayerScript* Runner() const {
+    for (cw::SceneObject* o : cw::Scene::Roots()) {
+      if (auto* p = o->GetComponent<PlayerScript>(); p && !o->IsDestroying()) return p;
+    }
+    return nullptr;
+  }
+
+  cw::World world;
+  cw::SceneObject* controller = nullptr;
+  LevelCreator* creator = nullptr;
+};
+
+TEST_F(LevelBuildContentTest, GapItemsCutTheirGapsAndThePlatformStandsAtTheEnd) {
+  Build("Level02");  // two plank gaps
+  EXPECT_EQ(CountNamed(controller, "TrackMeshPart"), 2);
+  EXPECT_EQ(CountNamed(controller, "TrackMeshSidePart"), 2);
+  EXPECT_EQ(creator->ItemsPlaced(), 14);
+  const EndPlatform* platform = controller->GetComponentInChildren<EndPlatform>();
+  ASSERT_NE(platform, nullptr);
+  cw::PathHolder* path = Runner() ? Runner()->myPath.Get() : nullptr;
+  ASSERT_NE(path, nullptr);
+  const cw::Vec3 expected = path->PointAtDistance(path->Length() - 3.0f);
+  EXPECT_NEAR(glm::length(platform->transform().Position() - expected), 0.0f, 1e-3f);
+  EXPECT_NEAR(platform->transform().Euler().z, 0.0f, 1e-3f);
+}
+
+TEST_F(LevelBuildContentTest, TheFallCheckTrackKillsTheRunnerAtItsMissingStretch) {
+  Build("TestGap");
+  PlayerScript* runner = Runner();
+  ASSERT_NE(runner, nullptr);
+  runner->StartRunning();
+  // He starts 20 units along and walks 10 units a second; the stretch is missing from 60 to 68.
+  for (int i = 0; i < 60 * 6 && !runner->isDead; ++i) world.Frame(kDt);
+  EXPECT_TRUE(runner->isDead);
+  EXPECT_NEAR(runner->distanceTravelled, 60.0f, 2.0f);
+}
+
+}  // namespace
