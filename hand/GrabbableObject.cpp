@@ -50,7 +50,9 @@ void GrabbableObject::UnGrabbed() {
 void GrabbableObject::OnCollisionBegin(const cw::Collision& collision) {
   if (!collideAndScore || !collision.other) return;
   GameManager* gm = GameManager::instance;
-  if (!gm || !gm->playerScript || !gm->playerScript->inputController) return;
+  // Before the start (and after a death) the level is only settling: a ball coming to rest on its
+  // column must not pay a point nobody earned, nor buzz the phone while the level loads.
+  if (!gm || !gm->gameStarted || !gm->playerScript || !gm->playerScript->inputController) return;
   InputController& hand = *gm->playerScript->inputController;
   if (!Remember(hand, *collision.other)) return;
   PayPoint(*collision.other);

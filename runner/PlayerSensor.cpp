@@ -2,6 +2,7 @@
 
 #include "end/EndPlatform.h"
 #include "engine/path/PathHolder.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -12,6 +13,8 @@
 CW_REGISTER_COMPONENT(PlayerSensor)
 
 void PlayerSensor::Reflect(cw::TypeBuilder<PlayerSensor>&) {}
+
+PlayerScript* PlayerSensor::Player() const { return playerScript.Get(); }
 
 void PlayerSensor::OnStart() { playerScript = Owner()->GetComponentInParent<PlayerScript>(); }
 
@@ -38,3 +41,33 @@ void PlayerSensor::OnTriggerEnter(cw::Collider& other) {
     cw::Trace::Write("checkpoint", {{"object", o->name}, {"phase", "finish"}});
   }
 }
+
+namespace {
+
+std::string PathOf(const cw::SceneObject& o) {
+  std::string path = o.name;
+  for (const cw::SceneObject* p = o.Parent(); p; p = p->Parent()) path = p->name + "/" + path;
+  return path;
+}
+
+int CheckTree(const cw::SceneObject& o, const std::string& file) {
+  int problems = 0;
+  if (o.GetComponent<cw::Collider>()) {
+    if (o.tag == "Obstacle" && !o.GetComponentInParent<cw::RigidBody>()) {
+      cw::ContentErrors::Report(file, PathOf(o) + ": tag",
+                                "a collider tagged \"Obstacle\" needs a RigidBody on its object or above it");
+      ++problems;
+    }
+    if (o.tag == "Checkers" && !o.GetComponentInParent<EndPlatform>()) {
+      cw::ContentErrors::Report(file, PathOf(o) + ": tag",
+                                "a \"Checkers\" finish line must lie inside an EndPlatform");
+      ++problems;
+    }
+  }
+  for (const cw::SceneObject* child : o.Children()) problems += CheckTree(*child, file);
+  return problems;
+}
+
+}  // namespace
+
+int PlayerSensor::CheckContent(const cw::SceneObject& root, const std::string& file) { return CheckTree(root, file); }

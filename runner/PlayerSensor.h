@@ -4,6 +4,8 @@
 // Contacts count only while the game is running.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
@@ -17,7 +19,12 @@ class PlayerSensor : public cw::Component {
   void OnStart() override;
   void OnTriggerEnter(cw::Collider& other) override;
 
-  PlayerScript* Player() const { return playerScript.Get(); }
+  PlayerScript* Player() const;
+
+  // Reports through cw::ContentErrors what the sensor would have to skip in a template tree: colliders
+  // tagged "Obstacle" without a rigid body on them or above them, and "Checkers" triggers outside an
+  // EndPlatform. Returns the number of problems found.
+  static int CheckContent(const cw::SceneObject& root, const std::string& file);
 
   static void Reflect(cw::TypeBuilder<PlayerSensor>& t);
 

@@ -1,0 +1,107 @@
+// The item templates in the physics world: every wall and pile stands still on flat ground until it
+// is struck, and a kinematic hand driven through a wall knocks pieces loose and scores each once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Assets.h"
+#include "tests/game/contacts/ContactsFixture.h"
+
+namespace contactstest {
+namespace {
+
+class WallPhysics : public ContactsTest {
+ protected:
+  void SetUp() override {
+    cw::Assets::Clear();
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    ContactsTest::SetUp();
+    cw::SceneObject* ground = cw::SceneObject::Create("Ground");
+    ground->layer = 8;
+    ground->tag = "Ground";
+    ground->transform.SetPosition({0.0f, -0.5f, 0.0f});
+    ground->AddComponent<cw::BoxCollider>()->size = {60.0f, 1.0f, 60.0f};
+  }
+  void TearDown() override {
+    ContactsTest::TearDown();
+    cw::Assets::Clear();
+  }
+
+  cw::SceneObject* Place(const std::string& kind) {
+    auto tpl = cw::Assets::Load<cw::Template>("Items/" + kind);
+    if (!tpl) return nullptr;
+    return tpl->Instantiate(cw::Vec3(0.0f), cw::kIdentity, nullptr);
+  }
+
+  static std::vector<cw::RigidBody*> Bodies(cw::SceneObject* root) {
+    return root->GetComponentsInChildren<cw::RigidBody>();
+  }
+};
+
+class WallsAtRest : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WallsAtRest, StandStillUntilStruck) {
+  cw::SceneObject* root = Place(GetParam());
+  ASSERT_NE(root, nullptr);
+  world->Frame(kDt);
+  std::map<cw::RigidBody*, cw::Vec3> start;
+  for (cw::RigidBody* b : Bodies(root)) start[b] = b->transform().Position();
+  ASSERT_FALSE(start.empty());
+  RunFor(3.0f);
+  float worst = 0.0f;
+  std::string worstName;
+  for (auto& [body, at] : start) {
+    const float moved = glm::length(body->transform().Position() - at);
+    if (moved > worst) {
+      worst = moved;
+      worstName = body->Owner()->name;
+    }
+  }
+  EXPECT_LT(worst, 0.15f) << GetParam() << ": " << worstName << " moved " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, WallsAtRest,
+                         ::testing::Values("CubesWall_4x3", "CubesWall_6x3x3", "ColumnsWall_7x2", "SpheresWall_3x3x3",
+                                           "CubesPyramid_Base5x5", "ColumnsWithBalls_5x3", "SpheresWall_6x2x5",
+                                           "CubesWall_5x3", "CubesWall_4x3x2", "CubesWall_5x3x2", "CubesWall_6x3",
+                                           "CubesWall_6x3x2", "ColumnsWall_7x2x3", "MixedWall1", "CapsulesWall",
+                                           "ShieldPickup", "PlanksVertical1", "PlanksHorizontal1"));
+
+TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
+  cw::SceneObject* wall = Place("CubesWall_4x3");
+  ASSERT_NE(wall, nullptr);
+  hand->layer = 11;
+  auto* body = hand->AddComponent<cw::RigidBody>();
+  body->isKinematic = true;
+  hand->AddComponent<cw::BoxCollider>()->size = {1.6f, 1.0f, 1.6f};
+  Begin();
+  ic->locked = true;  // the test drives the hand, not the finger
+  RunFor(0.5f);
+
+  // Sideways through the bottom row, from the left of the wall to its right.
+  hand->transform.SetLocalPosition({-6.0f, 0.6f, 0.0f});
+  RunFor(0.1f);
+  for (int i = 0; i <= 90; ++i) {
+    hand->transform.SetLocalPosition({-6.0f + i * (12.0f / 90.0f), 0.6f, 0.0f});
+    world->Frame(kDt);
+  }
+  RunFor(1.0f);
+  const int struck = gm->currentScore;
+  EXPECT_GE(struck, 3);
+  EXPECT_LE(struck, 12);
+  EXPECT_EQ(static_cast<size_t>(struck), ic->objectIDs.size());
+
+  // Back again: the pieces already struck pay nothing more.
+  for (int i = 90; i >= 0; --i) {
+    hand->transform.SetLocalPosition({-6.0f + i * (12.0f / 90.0f), 0.6f, 0.0f});
+    world->Frame(kDt);
+  }
+  EXPECT_EQ(static_cast<size_t>(gm->currentScore), ic->objectIDs.size());
+  EXPECT_LE(gm->currentScore, 12);
+}
+
+}  // namespace
+}  // namespace contactstest
