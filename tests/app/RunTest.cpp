@@ -1,7 +1,9 @@
 // Whole runs of the app as the command line starts them: the content check, and headless runs of the
 // shipped game that must be reproducible frame for frame.
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -79,14 +81,40 @@ TEST(ContentCheck, ShippedContentHasNoProblems) {
 
 TEST(HeadlessRun, TheShippedGameBuildsItsLevelAndReplaysExactly) {
   Scratch s("run");
-  ASSERT_EQ(RunGame(HeadlessRun(s, "a", 240)), 0);
-  ASSERT_EQ(RunGame(HeadlessRun(s, "b", 240)), 0);
+  // A press on the start prompt, then a slow drag to the side and back: the level starts and plays.
+  std::string touches = R"({"touches": [{"at": 1.0, "phase": "down", "u": 0.5, "v": 0.3})";
+  for (int i = 1; i <= 60; ++i) {
+    touches += R"(, {"at": )" + std::to_string(1.0 + 0.05 * i) + R"(, "phase": "move", "u": )" +
+               std::to_string(0.5 + 0.25 * std::sin(i * 0.1)) + R"(, "v": 0.3})";
+  }
+  touches += R"(, {"at": 4.1, "phase": "up", "u": 0.5, "v": 0.3}]})";
+  std::string script = s.Write("touches.json", touches);
+  AppOptions a1 = HeadlessRun(s, "a", 360), b1 = HeadlessRun(s, "b", 360);
+  a1.inputScript = b1.inputScript = script;
+  ASSERT_EQ(RunGame(a1), 0);
+  ASSERT_EQ(RunGame(b1), 0);
+  // Instance identities stay unique across the process, so the second run's differ (also inside the
+  // hand's once-only list); nothing else may. Analytics carry the wall clock and a session identity.
+  auto normalise = [](std::string text) {
+    text = std::regex_replace(text, std::regex("\"id\": [0-9]+"), "\"id\": _");
+    text = std::regex_replace(text, std::regex("\"objectIDs\": \\[[^\\]]*\\]"), "\"objectIDs\": _");
+    text = std::regex_replace(text, std::regex("\"(session|time)\":\"[^\"]*\""), "\"$1\":_");
+    return text;
+  };
   std::string trace = ReadAll(s.dir / "trace_a.jsonl");
   EXPECT_NE(trace.find("\"level_ready\""), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_NE(trace.find("\"game_started\""), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_EQ(normalise(trace), normalise(ReadAll(s.dir / "trace_b.jsonl")));
   EXPECT_TRUE(fs::exists(s.dir / "data_a" / "save.db"));
-  std::string a = ReadAll(s.dir / "scene_a.json"), b = ReadAll(s.dir / "scene_b.json");
+  std::string a = normalise(ReadAll(s.dir / "scene_a.json")), b = normalise(ReadAll(s.dir / "scene_b.json"));
   EXPECT_GT(a.size(), 1000u);
-  EXPECT_TRUE(a == b) << "two runs with the same seed and frame time differ";
+  if (a != b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    size_t from = at > 300 ? at - 300 : 0;
+    ADD_FAILURE() << "two runs with the same seed and frame time differ at byte " << at << ":\n"
+                  << a.substr(from, 400) << "\n----\n" << b.substr(from, 400);
+  }
 }
 
 TEST(HeadlessRun, ProblemsBeforeTheFirstFrameEndTheRunWithAMessage) {
