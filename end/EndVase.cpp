@@ -1,5 +1,6 @@
 #include "end/EndVase.h"
 
+#include "engine/physics/FractureService.h"
 #include "engine/scene/SceneObject.h"
 
 CW_REGISTER_COMPONENT(EndVase)
@@ -13,5 +14,7 @@ void EndVase::Reflect(cw::TypeBuilder<EndVase>& t) {
 void EndVase::BreakVase() {
   if (broken) return;
   broken = true;
+  // A plain break with the vase's own fracture settings: its body goes, its pieces tumble.
+  cw::FractureService::Break(*Owner());
   if (pickupParticles) pickupParticles->SetActive(true);
 }

@@ -1,5 +1,7 @@
 // A vase on the end platform. The hand smashes it (once: the hand remembers what it has struck): the
-// vase breaks into physics pieces and its pickup sparkle goes off.
+// vase breaks into physics pieces and its pickup sparkle goes off. The template keeps the body (mesh,
+// collider tagged "Vase", fracture settings, the lightning icon) on a child, so the sparkle on the root
+// stays on when the body is gone.
 #pragma once
 
 #include "engine/scene/Component.h"
