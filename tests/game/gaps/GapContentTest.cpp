@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "engine/path/PathHolder.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "level/RoadMeshCreator.h"
+#include "obstacles/GapButtonsScript.h"
+#include "obstacles/GapSlideLeverScript.h"
+#include "obstacles/PathCutter.h"
+#include "tests/game/end/EndFixture.h"
+
+namespace {
+
+constexpr int kGround = 8;
+
+// The shipped gap items on a straight track as wide and thick as the level tracks: each one cuts its
+// gap, and its switch (or plank) makes the gap walkable again.
+class GapContentTest : public endtest::EndWorld {
+ protected:
+  void SetUp() override {
+    EndWorld::SetUp();
+    game = MakeGame();
+    cw::SceneObject* o = cw::SceneObject::Create("Track", game->Owner());
+    auto* path = o->AddComponent<cw::PathHolder>();
+    path->points = {{0, 0, 0}, {0, 0, 40}, {0, 0, 80}};
+    path->MarkChanged();
+    auto* road = o->AddComponent<RoadMeshCreator>();
+    road->roadWidth = 7.0f;
+    road->thickness = 0.8f;
+    road->layer = kGround;
+    road->CreateTrack();
+  }
+
+  cw::SceneObject* PlaceAndCut(const char* item) {
+    auto tmpl = cw::Assets::Load<cw::Template>(item);
+    EXPECT_NE(tmpl, nullptr) << item;
+    if (!tmpl) return nullptr;
+    cw::SceneObject* o = tmpl->Instantiate(cw::Vec3(0, 0, 40), cw::kIdentity, game->Owner());
+    auto* cutter = o->GetComponent<PathCutter>();
+    EXPECT_NE(cutter, nullptr);
+    cw::SequenceHandle h = cutter->StartSequence(cutter->Cut());
+    for (int i = 0; i < 120 && world->IsSequenceRunning(h.id); ++i) Frames(1);
+    Frames(2);
+    return o;
+  }
+
+  // The runner's ground test: a ray down from height 2, ground only above -1.
+  static bool Ground(float x, float z) {
+    cw::RaycastHit hit;
+    return cw::Physics::Raycast({x, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+  }
+  static bool GapWalkable() { return Ground(0, 38.6f) && Ground(0, 40.0f) && Ground(0, 41.4f); }
+  static bool GapOpen() { return !Ground(0, 38.6f) && !Ground(0, 40.0f) && !Ground(0, 41.4f); }
+
+  GameManager* game = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GapContentTest, ButtonsLayBothHalvesOfTheBridge) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapButtons");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(GapOpen());
+  EXPECT_TRUE(Ground(0, 30.0f) && Ground(0, 50.0f));
+  auto* s = item->GetComponent<GapButtonsScript>();
+  s->ButtonRPushed();
+  RunFor(1.2f);
+  EXPECT_FALSE(GapWalkable());  // one half is down, the other still stands
+  s->ButtonLPushed();
+  RunFor(1.2f);
+  EXPECT_TRUE(GapWalkable());
+  EXPECT_EQ(game->currentScore, 10);
+}
+
+TEST_F(GapContentTest, ThrownLeverRaisesTheBridge) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapSlideLever");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(GapOpen());
+  auto* s = item->GetComponent<GapSlideLeverScript>();
+  cw::Vec3 p = s->lever->transform.LocalPosition();
+  s->lever->transform.SetLocalPosition({-5.0f, p.y, p.z});
+  Frames(1);
+  EXPECT_TRUE(s->bridgeActivated);
+  RunFor(1.0f);
+  EXPECT_TRUE(GapWalkable());
+  EXPECT_EQ(game->currentScore, 5);
+}
+
+TEST_F(GapContentTest, PlankPushedIntoTheMiddleSpansTheGap) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapPlank");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(GapOpen());
+  cw::SceneObject* plank = item->FindChild("Plank");
+  ASSERT_NE(plank, nullptr);
+  EXPECT_NEAR(std::fabs(plank->transform.LocalPosition().x), 8.0f, 1e-3f);  // starts off to one side
+  cw::Vec3 p = plank->transform.LocalPosition();
+  plank->transform.SetLocalPosition({0.0f, p.y, p.z});
+  RunFor(0.2f);
+  EXPECT_TRUE(GapWalkable());
+  EXPECT_EQ(game->currentScore, 5);
+}
