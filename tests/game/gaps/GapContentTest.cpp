@@ -8,6 +8,8 @@
 #include "obstacles/GapButtonsScript.h"
 #include "obstacles/GapSlideLeverScript.h"
 #include "obstacles/PathCutter.h"
+#include "hand/InputController.h"
+#include "runner/PlayerScript.h"
 #include "tests/game/end/EndFixture.h"
 
 namespace {
@@ -56,6 +58,8 @@ class GapContentTest : public endtest::EndWorld {
   GameManager* game = nullptr;
 };
 
+class GapWalkTest : public GapContentTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
 TEST_F(GapContentTest, ButtonsLayBothHalvesOfTheBridge) {
@@ -100,3 +104,33 @@ TEST_F(GapContentTest, PlankPushedIntoTheMiddleSpansTheGap) {
   EXPECT_TRUE(GapWalkable());
   EXPECT_EQ(game->currentScore, 5);
 }
+
+TEST_P(GapWalkTest, TheRunnerCrossesOnlyWhenTheHandStruckBothButtons) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapButtons");
+  ASSERT_NE(item, nullptr);
+  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
+  ASSERT_NE(runnerTemplate, nullptr);
+  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 10), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
+  ASSERT_NE(runner, nullptr);
+  auto* track = game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>();
+  runner->Setup(track);
+  Frames(1);
+  runner->StartRunning();
+  InputController* hand = runner->inputController.Get();
+  ASSERT_NE(hand, nullptr);
+  auto* s = item->GetComponent<GapButtonsScript>();
+  // Steer as a player would: right for the first button, then left for the second.
+  for (int i = 0; i < 60 * 6 && runner->transform().Position().z < 48.0f; ++i) {
+    cw::Vec3 p = hand->transform().LocalPosition();
+    float x = GetParam() ? (s->IsPressed(true) ? -5.2f : 5.2f) : 0.0f;
+    hand->transform().SetLocalPosition({x, p.y, p.z});
+    Frames(1);
+  }
+  const bool steered = GetParam();
+  EXPECT_EQ(s->IsPressed(true), steered);
+  EXPECT_EQ(s->IsPressed(false), steered);
+  RunFor(2.5f);
+  EXPECT_EQ(runner->isDead, !steered);  // unsteered, he walks into the gap
+}
+
+INSTANTIATE_TEST_SUITE_P(SteeredOrNot, GapWalkTest, ::testing::Bool());
