@@ -8,6 +8,8 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Assets.h"
+#include "runner/FlagCheckpoint.h"
+#include "runner/PlayerSensor.h"
 #include "tests/game/contacts/ContactsFixture.h"
 
 namespace contactstest {
@@ -34,6 +36,25 @@ class WallPhysics : public ContactsTest {
     auto tpl = cw::Assets::Load<cw::Template>("Items/" + kind);
     if (!tpl) return nullptr;
     return tpl->Instantiate(cw::Vec3(0.0f), cw::kIdentity, nullptr);
+  }
+
+  // The hand as the runner template has it: a kinematic body with a solid collider on the hand layer.
+  void SolidHand() {
+    hand->layer = 11;
+    hand->AddComponent<cw::RigidBody>()->isKinematic = true;
+    hand->AddComponent<cw::BoxCollider>()->size = {1.6f, 1.0f, 1.6f};
+  }
+
+  // The runner's sensor: a kinematic trigger beneath him.
+  void SensorVolume() {
+    cw::SceneObject* s = cw::SceneObject::Create("Sensor", runnerObject);
+    s->layer = 9;
+    s->AddComponent<cw::RigidBody>()->isKinematic = true;
+    auto* box = s->AddComponent<cw::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {0.9f, 2.0f, 1.1f};
+    box->center = {0.0f, 1.05f, 0.1f};
+    s->AddComponent<PlayerSensor>();
   }
 
   static std::vector<cw::RigidBody*> Bodies(cw::SceneObject* root) {
@@ -73,10 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Items, WallsAtRest,
 TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   cw::SceneObject* wall = Place("CubesWall_4x3");
   ASSERT_NE(wall, nullptr);
-  hand->layer = 11;
-  auto* body = hand->AddComponent<cw::RigidBody>();
-  body->isKinematic = true;
-  hand->AddComponent<cw::BoxCollider>()->size = {1.6f, 1.0f, 1.6f};
+  SolidHand();
   Begin();
   ic->locked = true;  // the test drives the hand, not the finger
   RunFor(0.5f);
@@ -101,6 +119,61 @@ TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   }
   EXPECT_EQ(static_cast<size_t>(gm->currentScore), ic->objectIDs.size());
   EXPECT_LE(gm->currentScore, 12);
+}
+
+TEST_F(WallPhysics, TheCheckpointIsSetOffByTheHandAndEndedByTheRunner) {
+  cw::SceneObject* checkpoint = Place("Checkpoint");
+  ASSERT_NE(checkpoint, nullptr);
+  checkpoint->transform.SetPosition({0.0f, 0.0f, 12.0f});
+  SolidHand();
+  SensorVolume();
+  Begin();
+  ic->locked = true;
+  auto* flag = checkpoint->GetComponentInChildren<FlagCheckpoint>();
+  ASSERT_NE(flag, nullptr);
+
+  // The runner walks forward with the hand 5 units ahead of him.
+  float boosted = 0.0f;
+  for (int i = 0; i < 240 && !runner->isDead; ++i) {
+    runnerObject->transform.SetPosition({0.0f, 0.0f, i * 0.05f});
+    world->Frame(kDt);
+    if (flag->activated && boosted == 0.0f) boosted = runnerObject->transform.Position().z;
+  }
+  EXPECT_TRUE(flag->activated);
+  EXPECT_GT(boosted, 4.0f);  // the hand got there first
+  EXPECT_EQ(std::count(ic->objectIDs.begin(), ic->objectIDs.end(), flag->Owner()->GetComponent<cw::Collider>()->InstanceId()), 1);
+  RunFor(2.1f);
+  EXPECT_FLOAT_EQ(runner->speed, runner->speedOG);  // the sensor reached the gate and ended the boost
+}
+
+TEST_F(WallPhysics, APieceThatReachesTheRunnerKillsHim) {
+  SensorVolume();
+  Begin();
+  cw::SceneObject* piece = Place("Pieces/CubeCoral");
+  ASSERT_NE(piece, nullptr);
+  piece->transform.SetPosition({0.0f, 0.6f, 4.0f});
+  world->Frame(kDt);
+  piece->GetComponent<cw::RigidBody>()->SetVelocity({0.0f, 0.0f, -12.0f});
+  RunFor(1.0f);
+  EXPECT_TRUE(runner->isDead);
+  EXPECT_FALSE(gm->gameStarted);
+}
+
+TEST_F(WallPhysics, ALiftVolumeRaisesTheHandOverTheTallWalls) {
+  cw::SceneObject* pyramid = Place("CubesPyramid_Base5x5");
+  ASSERT_NE(pyramid, nullptr);
+  pyramid->transform.SetPosition({0.0f, 0.0f, 6.0f});
+  SolidHand();
+  Begin();
+  ic->locked = true;
+  hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f});
+  RunFor(0.1f);
+  const float base = ic->targetYPos;
+  for (int i = 0; i < 60 && ic->targetYPos == base; ++i) {
+    hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f + i * 0.1f});
+    world->Frame(kDt);
+  }
+  EXPECT_FLOAT_EQ(ic->targetYPos, 3.6f);
 }
 
 }  // namespace
