@@ -134,3 +134,27 @@ TEST_P(GapWalkTest, TheRunnerCrossesOnlyWhenTheHandStruckBothButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SteeredOrNot, GapWalkTest, ::testing::Bool());
+
+TEST_F(GapContentTest, TheHandPushesTheLeverToItsEndAndTheRunnerCrosses) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapSlideLever");
+  ASSERT_NE(item, nullptr);
+  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
+  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 10), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
+  runner->Setup(game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>());
+  Frames(1);
+  runner->StartRunning();
+  InputController* hand = runner->inputController.Get();
+  auto* s = item->GetComponent<GapSlideLeverScript>();
+  const float leverZ = s->lever->transform.Position().z;
+  float x = 3.5f;  // wait beside the lever, then sweep it to the left
+  for (int i = 0; i < 60 * 6 && runner->transform().Position().z < 48.0f; ++i) {
+    if (hand->transform().Position().z > leverZ - 2.0f) x = std::max(-7.0f, x - 25.0f / 60.0f);
+    cw::Vec3 p = hand->transform().LocalPosition();
+    hand->transform().SetLocalPosition({x, p.y, p.z});
+    Frames(1);
+  }
+  EXPECT_TRUE(s->bridgeActivated);
+  EXPECT_LE(s->lever->transform.LocalPosition().x, GapSlideLeverScript::kThrowLocalX);
+  RunFor(2.5f);
+  EXPECT_FALSE(runner->isDead);
+}
