@@ -356,6 +356,11 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     const Vec3 ambSky = Rgb(RenderSettings::AmbientSky()), ambGround = Rgb(RenderSettings::AmbientGround());
     glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
     glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
+    // Exposure: a surface under the full sky ambient, lit by the sun at a typical slant (about 50
+    // degrees, the usual sun height), comes out at its own colour.
+    const Vec3 peak = ambSky + lightColor * 0.6f;
+    const float brightest = std::max({peak.x, peak.y, peak.z, 1.0f});
+    glUniform1f(p.Uniform("uExposure"), 1.0f / brightest);
     const Camera* camera = Camera::Main();
     const Vec3 eye = camera ? camera->Owner()->transform.Position() : Vec3(0.0f);
     glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));

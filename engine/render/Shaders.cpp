@@ -54,6 +54,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform float uExposure;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
@@ -82,10 +83,10 @@ void main() {
         float shadow = 1.0;
         if (uShadowed == 1) shadow = mix(1.0, ShadowAt(n), uShadowStrength);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + uLightColor * ndl * shadow);
-        // A soft shoulder instead of clipping: bright lit surfaces keep their texture and hue.
-        vec3 over = max(c - 0.8, 0.0);
-        c = min(c, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
+        // uExposure keeps bright ambient plus a strong sun from clipping to white, which would wash out
+        // the shadows; what still goes past 0.9 rolls off softly instead of clipping.
+        c = base.rgb * (ambient + uLightColor * ndl * shadow) * uExposure;
+        c = min(c, 0.9) + 0.1 * (1.0 - exp(-max(c - 0.9, 0.0) * 10.0));
     }
     if (uFog.z > 0.5) {
         float d = distance(vWorld, uCameraPos);
