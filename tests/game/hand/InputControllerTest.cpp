@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "game/GameManager.h"
+#include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
 
 namespace {
@@ -222,6 +223,35 @@ TEST_F(HandSteering, IdlesAtStartAndWhenTheFingerLifts) {
   EXPECT_EQ(ic->startTouchX, 0.0f);
   EXPECT_EQ(ic->startTouchY, 0.0f);
   EXPECT_FALSE(trail->emitting);
+}
+
+TEST_F(HandSteering, AHeldObjectTurnsTheHandAndGoesWhenTheFingerLifts) {
+  Build();
+  cw::SceneObject* club = cw::SceneObject::Create("Club", rotate);
+  ic->grabbedObject = club->AddComponent<GrabbableObject>();
+  Down(500, 500);
+  Frame();
+  // Holding, the hand turns about its vertical axis to (0, xRot, 0) instead of tilting: 1 pixel a frame
+  // is 60/1080 units, 18 degrees a unit.
+  for (int i = 1; i <= 100; ++i) {
+    MoveTo(500 + static_cast<float>(i), 500);
+    Frame();
+  }
+  const cw::Vec3 turn = rotate->transform.LocalEuler();
+  EXPECT_NEAR(std::min(turn.x, 360.0f - turn.x), 0.0f, 0.01f);
+  EXPECT_NEAR(std::min(turn.z, 360.0f - turn.z), 0.0f, 0.01f);
+  EXPECT_NEAR(turn.y, 1.0f, 0.1f);
+
+  // A cancelled touch keeps it; a lifted finger lets it go.
+  Cancel(600, 500);
+  Frame();
+  EXPECT_TRUE(ic->grabbedObject);
+  Down(600, 500);
+  Frame();
+  Up(600, 500);
+  Frame();
+  EXPECT_FALSE(ic->grabbedObject);
+  EXPECT_TRUE(ic->isIdle);
 }
 
 TEST_F(HandSteering, LockedHandKeepsStillButFollowsTheFinger) {
