@@ -66,6 +66,23 @@ TEST(DisplayOptions, ReadsTheDisplayArguments) {
     }
 }
 
+TEST(DisplayOptions, KeepsEveryScreenshotInTheOrderGiven) {
+    DisplayOptions o;
+    const std::vector<std::string> args = {"--screenshot", "late.png@4", "--screenshot", "early.png@1.5",
+                                           "--screenshot", "start.png"};
+    std::string error;
+    for (size_t i = 0; i < args.size(); ++i) EXPECT_TRUE(o.Consume(args, i, &error)) << args[i];
+    EXPECT_TRUE(error.empty()) << error;
+    ASSERT_EQ(o.screenshots.size(), 3u);
+    EXPECT_EQ(o.screenshots[0].path, "late.png");
+    EXPECT_DOUBLE_EQ(o.screenshots[0].seconds, 4.0);
+    EXPECT_EQ(o.screenshots[1].path, "early.png");
+    EXPECT_DOUBLE_EQ(o.screenshots[1].seconds, 1.5);
+    EXPECT_EQ(o.screenshots[2].path, "start.png");
+    EXPECT_DOUBLE_EQ(o.screenshots[2].seconds, 0.0);
+    EXPECT_EQ(o.screenshotPath, "start.png");  // the last one given
+}
+
 TEST(DisplayOptions, LeavesOtherArgumentsAndChecksCombinations) {
     DisplayOptions o;
     std::vector<std::string> args = {"--seed", "--headless", "--stats"};
