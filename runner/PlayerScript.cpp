@@ -76,8 +76,8 @@ void PlayerScript::OnPhysicsStep() {
   const auto rule = static_cast<cw::EndOfPath>(end);
   cw::Transform& tr = transform();
   const cw::Vec3 position = path->PointAtDistance(distanceTravelled, rule);
-  tr.SetPosition(position);
-  tr.SetRotation(cw::Slerp(tr.Rotation(), path->RotationAtDistance(distanceTravelled, rule), kTurnRate * dt));
+  const cw::Quat turned = cw::Slerp(tr.Rotation(), path->RotationAtDistance(distanceTravelled, rule), kTurnRate * dt);
+  tr.SetPose(position, turned);
 
   // Trigger volumes are never ground, whatever their layer.
   cw::RaycastHit hit;
