@@ -27,35 +27,36 @@ uint64_t ContactEvents::KeyOf(const Collider* a, const Collider* b) {
 }
 
 void ContactEvents::Collect(PhysicsWorld& world) {
+  world_ = &world;
   touches_.clear();
   btCollisionDispatcher* dispatcher = static_cast<btCollisionDispatcher*>(world.Bullet().getDispatcher());
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     if (!world.PairAllowed(o0, o1)) continue;
+    // Only a compound body needs each point's child index to tell its colliders apart.
+    const bool perPoint = world.IsCompound(o0) || world.IsCompound(o1);
+    Collider* c0 = nullptr;
+    Collider* c1 = nullptr;
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      Collider* c0 = world.ColliderOf(o0, pt.m_index0);
-      Collider* c1 = world.ColliderOf(o1, pt.m_index1);
+      if (perPoint || k == 0) {
+        c0 = world.ColliderOf(o0, pt.m_index0);
+        c1 = world.ColliderOf(o1, pt.m_index1);
+      }
       if (!c0 || !c1 || c0 == c1) continue;
       const bool swap = c0->InstanceId() > c1->InstanceId();
       Collider* a = swap ? c1 : c0;
       Collider* b = swap ? c0 : c1;
-      const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-      Touch* t = nullptr;
       if (!touches_.empty() && touches_.back().a == a && touches_.back().b == b) {
-        t = &touches_.back();
+        touches_.back().minDistance = std::min(touches_.back().minDistance, pt.getDistance());
       } else {
-        touches_.push_back({KeyOf(a, b), a, b, pt.getDistance(), 0, {}, Vec3(0.0f)});
-        t = &touches_.back();
-        t->relativeVelocity = PointVelocity(b->AttachedBody(), mid) - PointVelocity(a->AttachedBody(), mid);
+        touches_.push_back({KeyOf(a, b), a, b, pt.getDistance(), m});
       }
-      t->minDistance = std::min(t->minDistance, pt.getDistance());
-      if (t->points < kMaxPoints) t->point[t->points++] = FromBt(mid);
     }
   }
   std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
@@ -63,9 +64,7 @@ void ContactEvents::Collect(PhysicsWorld& world) {
   size_t w = 0;
   for (size_t r = 0; r < touches_.size(); ++r) {
     if (w > 0 && touches_[w - 1].key == touches_[r].key) {
-      Touch& into = touches_[w - 1];
-      into.minDistance = std::min(into.minDistance, touches_[r].minDistance);
-      for (int p = 0; p < touches_[r].points && into.points < kMaxPoints; ++p) into.point[into.points++] = touches_[r].point[p];
+      touches_[w - 1].minDistance = std::min(touches_[w - 1].minDistance, touches_[r].minDistance);
     } else {
       touches_[w++] = touches_[r];
     }
@@ -104,12 +103,26 @@ void ContactEvents::Push(Kind kind, const Pair& p, const Touch* t, std::vector<E
   e.kind = kind;
   e.a = p.a;
   e.b = p.b;
-  if (t) {
-    e.relativeVelocity = t->relativeVelocity;
-    e.points = t->points;
-    e.point = t->point;
-  }
+  if (t && kind == Kind::CollisionBegin) Describe(*t, e);
   out.push_back(std::move(e));
+}
+
+void ContactEvents::Describe(const Touch& t, Event& e) const {
+  // The pair's points in its first manifold (for a compound body, those of the pair's own child).
+  const btPersistentManifold* m = t.manifold;
+  const btCollisionObject* o0 = m->getBody0();
+  const btCollisionObject* o1 = m->getBody1();
+  for (int k = 0; k < m->getNumContacts() && e.points < kMaxPoints; ++k) {
+    const btManifoldPoint& pt = m->getContactPoint(k);
+    const Collider* c0 = world_->ColliderOf(o0, pt.m_index0);
+    const Collider* c1 = world_->ColliderOf(o1, pt.m_index1);
+    if (!((c0 == t.a && c1 == t.b) || (c0 == t.b && c1 == t.a))) continue;
+    const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+    if (e.points == 0) {
+      e.relativeVelocity = PointVelocity(t.b->AttachedBody(), mid) - PointVelocity(t.a->AttachedBody(), mid);
+    }
+    e.point[e.points++] = FromBt(mid);
+  }
 }
 
 void ContactEvents::Forget(const Collider* c) {

@@ -28,6 +28,8 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
 
+class btPersistentManifold;
+
 namespace cw {
 
 class Collider;
@@ -57,14 +59,13 @@ class ContactEvents {
     Collider* b;
     bool trigger;
   };
+  // A touching pair found in the manifolds; the details are read back only for pairs that begin.
   struct Touch {
     uint64_t key;
     Collider* a;
     Collider* b;
     float minDistance;
-    int points;
-    std::array<Vec3, kMaxPoints> point;
-    Vec3 relativeVelocity;  // b's velocity minus a's, at the first point
+    const btPersistentManifold* manifold;  // the first manifold that holds the pair
   };
   struct Event {
     Kind kind;
@@ -76,8 +77,10 @@ class ContactEvents {
 
   static uint64_t KeyOf(const Collider* a, const Collider* b);
   void Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out);
+  void Describe(const Touch& t, Event& e) const;
   void DeliverSide(const Event& e, Collider& self, Collider& other, bool flip);
 
+  PhysicsWorld* world_ = nullptr;
   std::vector<Touch> touches_;
   std::vector<Pair> open_, next_;
   std::vector<Event> exits_, begins_, stays_;

@@ -165,6 +165,10 @@ bool PhysicsWorld::IsTrigger(const btCollisionObject* o) {
   return o && o->getUserIndex2() == kKindCollider && static_cast<const Collider*>(o->getUserPointer())->builtTrigger_;
 }
 
+bool PhysicsWorld::IsCompound(const btCollisionObject* o) {
+  return o && o->getUserIndex2() == kKindBody && static_cast<const RigidBody*>(o->getUserPointer())->compoundChildren_;
+}
+
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
   if (!o) return nullptr;
   if (o->getUserIndex2() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
@@ -187,10 +191,10 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
   if (!a || !b || a->getUserIndex2() == 0 || b->getUserIndex2() == 0) return false;
   if (!LayersCollide(a->getUserIndex(), b->getUserIndex())) return false;
   const bool ta = IsTrigger(a), tb = IsTrigger(b);
-  if (ta && tb) return false;
   RigidBody* ba = BodyOf(a);
   RigidBody* bb = BodyOf(b);
   if (ba && ba == bb) return false;                // a body's own triggers and parts
+  if (ta && tb && !ba && !bb) return false;        // two triggers meet only when one moves with a body
   if (!ba && !bb && !ta && !tb) return false;      // two static colliders never meet
   return true;
 }

@@ -66,6 +66,8 @@ class PhysicsWorld : public EngineSystem {
 
   // True for the own collision object of a trigger collider.
   static bool IsTrigger(const btCollisionObject* object);
+  // True for the Bullet body of a rigid body whose shape is a compound of several colliders.
+  static bool IsCompound(const btCollisionObject* object);
   // Which collider of a collision object a contact or hit belongs to (child index for compound bodies).
   Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
   RigidBody* BodyOf(const btCollisionObject* object) const;

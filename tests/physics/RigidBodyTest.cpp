@@ -6,6 +6,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/mesh/Primitives.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace cw::test {
@@ -182,6 +183,56 @@ TEST_F(RigidBodyTest, ChildCollidersFormOneBodyUntilMovedAway) {
   body->SetActive(true);
   EXPECT_TRUE(Physics::Raycast(Vec3(1.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.6f, LayerMask::All()));
   EXPECT_EQ(hit.rigidbody, body->GetComponent<RigidBody>());
+}
+
+struct SpeedCase {
+  CollisionDetection mode;
+  bool stopsAtWall;
+};
+
+class DetectionModes : public PhysicsFixture, public ::testing::WithParamInterface<SpeedCase> {};
+
+// A small ball at 300 units/s moves 5 per step: discrete detection misses a wall 0.2 thick.
+TEST_P(DetectionModes, FastBallAndThinWall) {
+  physics->SetGravity(Vec3(0.0f));
+  Box("Wall", Vec3(10.0f, 0.0f, 0.0f), Vec3(0.2f, 4.0f, 4.0f), false);
+  SceneObject* ball = Sphere("Ball", Vec3(0.0f), 0.1f);
+  auto* body = ball->GetComponent<RigidBody>();
+  body->collisionDetection = GetParam().mode;
+  body->SetVelocity(Vec3(300.0f, 0.0f, 0.0f));
+  Steps(6);
+  if (GetParam().stopsAtWall) {
+    EXPECT_LT(ball->transform.Position().x, 10.0f);
+  } else {
+    EXPECT_GT(ball->transform.Position().x, 10.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DetectionModes,
+                         ::testing::Values(SpeedCase{CollisionDetection::Discrete, false},
+                                           SpeedCase{CollisionDetection::Continuous, true},
+                                           SpeedCase{CollisionDetection::ContinuousSpeculative, true}));
+
+TEST_F(RigidBodyTest, MeshColliderIsConcaveWhenKinematicAndAHullWhenDynamic) {
+  // A bowl-like open box (no top): a ball dropped in a kinematic one rests on its floor inside.
+  auto bowl = std::make_shared<Mesh>(*Primitives::Box(Vec3(4.0f, 2.0f, 4.0f)));
+  SceneObject* o = SceneObject::Create("Bowl");
+  o->AddComponent<MeshHolder>()->sharedMesh = bowl;
+  auto* body = o->AddComponent<RigidBody>();
+  body->isKinematic = true;
+  o->AddComponent<MeshCollider>();
+  SceneObject* ball = Sphere("Ball", Vec3(0.0f, 0.0f, 0.0f), 0.25f);
+  Steps(60);
+  // Inside the closed concave surface the ball lands on the inner floor at y = -1.
+  EXPECT_NEAR(ball->transform.Position().y, -0.75f, 0.05f);
+  // Dynamic, the mesh is its convex hull: a ball from above now lands on top.
+  SceneObject::Destroy(ball);
+  body->isKinematic = false;
+  body->useGravity = false;
+  body->constraints = FreezeFlags::kAll;
+  SceneObject* top = Sphere("Top", Vec3(0.0f, 2.0f, 0.0f), 0.25f);
+  Steps(60);
+  EXPECT_NEAR(top->transform.Position().y, 1.25f, 0.05f);
 }
 
 TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
