@@ -77,7 +77,10 @@ void GameManager::OnStart() {
   if (overrideLevel) currentLevel = std::max(0, gameLevel);
   currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
   totalCoins = store.GetInt(kCoinsKey, 0);
-  if (store.HasKey(kVibrateOffKey)) {
+  // A value of another type reads back as each default in turn; it is repaired like a missing key.
+  const bool storedAsBool =
+      store.HasKey(kVibrateOffKey) && store.GetBool(kVibrateOffKey, false) == store.GetBool(kVibrateOffKey, true);
+  if (storedAsBool) {
     vibrateOff = store.GetBool(kVibrateOffKey, false);
   } else {
     vibrateOff = false;

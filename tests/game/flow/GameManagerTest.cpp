@@ -264,3 +264,15 @@ TEST_F(FlowTest, ASecondGameControllerRemovesItsOwnObjectAndNeverStarts) {
   EXPECT_FALSE(secondObject);
   EXPECT_EQ(RequestedLevels().size(), 1u);  // only the first one's start-up built a level
 }
+
+TEST_F(FlowTest, DamagedProgressFallsBackToDefaultsAndIsRepaired) {
+  Store().SetInt("Level", -4);
+  Store().SetString("VibrateOff", "yes");
+  MakeScreens();
+  GameManager* game = MakeGame();
+  world->Frame(kDt);
+  EXPECT_EQ(game->currentLevel, 1);
+  EXPECT_EQ(RequestedLevels(), std::vector<std::string>{"Alpha"});
+  EXPECT_FALSE(game->vibrateOff);
+  EXPECT_TRUE(Store().GetBool("VibrateOff", true) == false && Store().GetBool("VibrateOff", false) == false);
+}
