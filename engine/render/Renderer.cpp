@@ -260,8 +260,11 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    // Thin track surfaces must cast too, so both faces go in; the offset keeps lit faces free of acne.
-    glDisable(GL_CULL_FACE);
+    // Faces turned away from the light are left out: they halve the work and never decide a shadow on
+    // a lit face (the sun is above, and thin track surfaces face it). The offset keeps lit faces clean.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadowProgram_->Use();
