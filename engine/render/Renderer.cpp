@@ -297,6 +297,7 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
         i = j;
     }
     stats_.shadowCasters = static_cast<int>(list.size());
+    stats_.shadowMapSize = shadowMap_->Size();
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

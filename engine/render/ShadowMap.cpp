@@ -13,9 +13,22 @@ ShadowMap::~ShadowMap() {
 }
 
 bool ShadowMap::Ensure(int size) {
-    if (size == size_ && fbo_) return true;
+    if (size == requested_) return size_ > 0;
+    requested_ = size;
+    // A driver that refuses the size (too large for it) gets the largest smaller one it takes; the
+    // answer is kept, so a refused size costs one attempt, not one per frame.
+    for (int s = size; s >= 256; s /= 2) {
+        if (Create(s)) return true;
+    }
+    return false;
+}
+
+bool ShadowMap::Create(int size) {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (depth_) glDeleteTextures(1, &depth_);
+    fbo_ = depth_ = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }  // start clean: an error below must be this texture's
     glGenTextures(1, &depth_);
     glBindTexture(GL_TEXTURE_2D, depth_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -31,7 +44,7 @@ bool ShadowMap::Ensure(int size) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     size_ = ok ? size : 0;
     return ok;

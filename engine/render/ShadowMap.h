@@ -13,7 +13,8 @@ public:
     ShadowMap(const ShadowMap&) = delete;
     ShadowMap& operator=(const ShadowMap&) = delete;
 
-    // (Re)creates the depth texture when the size changed; false when the driver refuses the framebuffer.
+    // (Re)creates the depth texture when the requested size changed; when the driver refuses that size
+    // the largest smaller one it accepts is used (Size() tells). False when none works.
     bool Ensure(int size);
     void BindForWriting() const;
     GLuint DepthTexture() const { return depth_; }
@@ -25,8 +26,11 @@ public:
                          float shadowDistance, int mapSize);
 
 private:
+    bool Create(int size);
+
     GLuint fbo_ = 0, depth_ = 0;
     int size_ = 0;
+    int requested_ = 0;
 };
 
 }  // namespace cw

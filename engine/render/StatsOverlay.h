@@ -12,6 +12,7 @@ struct RenderStats {
     int triangles = 0;
     int visibleRenderers = 0;
     int shadowCasters = 0;
+    int shadowMapSize = 0;  // texels per side; 0 when no shadows were drawn
     double submitMs = 0.0;  // CPU time spent building and submitting the frame
 };
 

@@ -149,6 +149,21 @@ TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
     EXPECT_GT(renderer->Stats().drawCalls, 0);
 }
 
+TEST_F(OffscreenRender, ShadowMapFollowsTheGlobalResolution) {
+    const std::pair<ShadowResolution, int> cases[] = {{ShadowResolution::Low, 512},
+                                                      {ShadowResolution::Medium, 1024},
+                                                      {ShadowResolution::High, 2048},
+                                                      {ShadowResolution::Low, 512}};
+    for (const auto& [resolution, texels] : cases) {
+        QualitySettings::SetShadowResolution(resolution);
+        Draw();
+        EXPECT_EQ(renderer->Stats().shadowMapSize, texels);
+    }
+    light->shadows = false;
+    Draw();
+    EXPECT_EQ(renderer->Stats().shadowMapSize, 0);
+}
+
 TEST_F(OffscreenRender, InstanceTintChangesOneRendererOnly) {
     // The same mesh, so both boxes go out in one instanced call with a colour each.
     MeshRenderer* other = Add("Other", box->Owner()->GetComponent<MeshHolder>()->sharedMesh, Vec3(5, 1, 0), Color{});
