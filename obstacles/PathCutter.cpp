@@ -1,5 +1,6 @@
 #include "obstacles/PathCutter.h"
 
+#include "engine/core/Trace.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/mesh/SliceResult.h"
@@ -49,9 +50,12 @@ cw::Sequence PathCutter::Cut() {
     std::vector<cw::Ref<cw::Collider>> trackMesh(found.begin(), found.end());
     cw::SequenceHandle cut = StartSequence(CutTrackRoutine(std::move(trackMesh)));
     co_await cut;
+    cw::Vec3 at = Owner()->transform.Position();
+    cw::Trace::Write("gap_cut", {{"item", Owner()->name}, {"at", {at.x, at.y, at.z}}});
     co_return;
   }
   co_await cw::Wait(0.0f);
+  cw::Trace::Write("gap_removed", {{"item", Owner()->name}, {"groundFound", found.size()}});
   cw::SceneObject::Destroy(Owner());
 }
 

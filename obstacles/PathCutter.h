@@ -3,6 +3,10 @@
 // removed, the part before the first plane becomes a separate "...Part" object, and both keep the
 // track's layer, tag and static flag with freshly built mesh colliders. The level builder starts Cut()
 // right after placing the item and waits for it, then aligns trackCrossSection with the path.
+//
+// The item's own colliders (its bridge or plank, which are ground for the runner) are never taken for
+// track. A plane that misses a mesh leaves that mesh whole on the side it lies on, instead of writing
+// the slicer's untouched results into it.
 #pragma once
 
 #include <memory>
