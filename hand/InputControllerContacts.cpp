@@ -3,19 +3,22 @@
 // checkpoints, lift volumes), the finish line itself and letting go of a held object.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/FractureService.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "end/EndPlatform.h"
+#include "end/EndVase.h"
 #include "end/MultiplierBlock.h"
 #include "game/GameManager.h"
 #include "hand/GrabbableObject.h"
@@ -31,31 +34,24 @@ namespace {
 
 constexpr float kLiftCeiling = 8.0f;
 
-// Calls a method registered by name on the first component of the given type on `o` or its ancestors.
-bool CallInParents(cw::SceneObject* o, const char* typeName, const char* method) {
-  for (; o; o = o->Parent()) {
-    for (const auto& c : o->Components()) {
-      if (c->IsDestroying() || !c->Type() || c->Type()->name != typeName) continue;
-      return c->CallMethod(method);
-    }
-  }
-  return false;
-}
-
-// Breaks a multiplier wall: the wall goes, its prepared pieces appear where it stood and are blown
-// apart from the point the hand struck.
+// Breaks a multiplier wall and blows its pieces apart from the point the hand struck. A block with
+// prepared bricks (its wallFracturesRoot) shows them in the wall's place; otherwise the fracture
+// service cuts the wall itself.
 void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Collision& collision) {
   const cw::Vec3 centre = collision.contactPoints.empty() ? wall.transform.Position() : collision.contactPoints.front();
   MultiplierBlock* block = wall.GetComponentInParent<MultiplierBlock>();
-  cw::SceneObject* pieces = block ? block->wallFracturesRoot.Get() : nullptr;
-  if (pieces == &wall) pieces = nullptr;
-  wall.SetActive(false);
-  if (!pieces) return;
-  pieces->SetActive(true);
-  for (cw::RigidBody* body : pieces->GetComponentsInChildren<cw::RigidBody>()) {
-    body->isKinematic = false;
-    body->AddExplosionForce(force, centre, radius);
+  cw::SceneObject* bricks = block ? block->wallFracturesRoot.Get() : nullptr;
+  if (!bricks || bricks == &wall || wall.GetComponentInChildren<cw::Fracturable>(true)) {
+    cw::FractureService::Explode(wall, force, centre, radius);
+    return;
   }
+  wall.SetActive(false);
+  bricks->SetActive(true);
+  const std::vector<cw::RigidBody*> bodies = bricks->GetComponentsInChildren<cw::RigidBody>();
+  for (cw::RigidBody* body : bodies) body->isKinematic = false;
+  // The bricks must be dynamic in the simulation before they can take the push.
+  if (cw::PhysicsWorld* physics = cw::PhysicsWorld::Get()) physics->Sync();
+  for (cw::RigidBody* body : bodies) body->AddExplosionForce(force, centre, radius);
 }
 
 }  // namespace
@@ -119,7 +115,7 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
     if (UIManager::instance && UIManager::instance->uIInGameCanvas) {
       UIManager::instance->uIInGameCanvas->IncrementSideBar(0.032f);
     }
-    CallInParents(o, "EndVase", "BreakVase");
+    if (EndVase* vase = o->GetComponentInParent<EndVase>()) vase->BreakVase();
     cw::Haptics::Play(cw::HapticPreset::LightImpact);
   } else if (o->tag == "BrickWall") {
     if (MultiplierBlock* block = o->GetComponentInParent<MultiplierBlock>()) {

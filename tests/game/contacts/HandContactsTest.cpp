@@ -243,10 +243,31 @@ TEST_F(HandContacts, AMultiplierWallSetsTheMultiplierWithoutPoints) {
   multiplier->multiplier = 2.5f;
   cw::SceneObject* wall = Piece("Wall", kScoring, "BrickWall");
   wall->transform.SetParent(block);
+  cw::SceneObject* bricks = cw::SceneObject::Create("WallPieces", block);
+  cw::SceneObject* brick = cw::SceneObject::Create("Brick", bricks);
+  brick->transform.SetPosition({1.0f, 0.5f, 8.5f});
+  brick->AddComponent<cw::BoxCollider>();
+  auto* brickBody = brick->AddComponent<cw::RigidBody>();
+  brickBody->isKinematic = true;
+  brickBody->useGravity = false;
+  multiplier->wallFracturesRoot = bricks;
+  world->Frame(kDt);
+
   ic->OnCollisionBegin(Hit(wall));
   EXPECT_FLOAT_EQ(gm->endMultiplier, 2.5f);
   EXPECT_EQ(gm->currentScore, 0);
   EXPECT_TRUE(ic->HasSeen(wall->InstanceId()));
+  // The wall gives way to its bricks, which are blown away from it.
+  EXPECT_FALSE(wall->ActiveSelf());
+  EXPECT_FALSE(brickBody->isKinematic);
+  RunFor(0.1f);
+  EXPECT_GT(brick->transform.Position().x, 1.0f);
+
+  // A wall without prepared bricks and without a mesh to cut: still counted, nothing breaks.
+  cw::SceneObject* bare = Piece("Bare", kScoring, "BrickWall");
+  ic->OnCollisionBegin(Hit(bare));
+  EXPECT_TRUE(ic->HasSeen(bare->InstanceId()));
+  EXPECT_EQ(gm->currentScore, 0);
 }
 
 }  // namespace
