@@ -148,10 +148,13 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     matrix_[a] &= ~(1u << b);
     matrix_[b] &= ~(1u << a);
   }
-  // Pairs already found between these layers are dropped or found by the broadphase from the next step.
+  // Pairs already found are kept or dropped by the new matrix from the next step.
   if (world_) {
     for (RigidBody* body : bodies_) {
-      if (body->inWorld_) RefreshProxy(body->body_.get());
+      if (body->inWorld_) Refilter(body->body_.get());
+    }
+    for (Collider* c : colliders_) {
+      if (c->object_) Refilter(c->object_.get());
     }
   }
 }
@@ -330,6 +333,22 @@ bool PhysicsWorld::EnsureShape(Collider& c, bool dynamic) {
 void PhysicsWorld::RefreshProxy(btCollisionObject* o) {
   if (!o || !o->getBroadphaseHandle()) return;
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher_.get());
+  world_->updateSingleAabb(o);
+}
+
+void PhysicsWorld::Refilter(btCollisionObject* o) {
+  if (!o || !o->getBroadphaseHandle()) return;
+  // The broadphase asks the filter only about new pairs: a fresh proxy has all of its pairs judged again.
+  if (btRigidBody* rb = btRigidBody::upcast(o)) {
+    const btVector3 g = rb->getGravity();
+    world_->removeRigidBody(rb);
+    world_->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rb->setGravity(g);
+    rb->activate();
+  } else {
+    world_->removeCollisionObject(o);
+    world_->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  }
   world_->updateSingleAabb(o);
 }
 
@@ -529,13 +548,9 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
     const float smallest = std::max(std::min({size.x(), size.y(), size.z()}), 1e-3f);
     body.setCcdMotionThreshold(smallest * 0.5f);
     body.setCcdSweptSphereRadius(smallest * 0.4f);
-    body.setContactProcessingThreshold(b.collisionDetection == CollisionDetection::ContinuousSpeculative
-                                           ? smallest * 0.5f
-                                           : BT_LARGE_FLOAT);
   } else {
     body.setCcdMotionThreshold(0);
     body.setCcdSweptSphereRadius(0);
-    body.setContactProcessingThreshold(BT_LARGE_FLOAT);
   }
   const Collider* first = b.colliders_.empty() ? nullptr : b.colliders_[0];
   body.setFriction(first ? first->Friction() : PhysicsMaterial::kDefaultFriction);
@@ -580,7 +595,7 @@ void PhysicsWorld::SyncColliderFields(Collider& c) {
     if (c.Owner()->layer != c.builtLayer_) {
       c.builtLayer_ = c.Owner()->layer;
       c.object_->setUserIndex(c.builtLayer_);
-      RefreshProxy(c.object_.get());
+      Refilter(c.object_.get());
     }
     c.object_->setFriction(c.Friction());
     c.object_->setRestitution(c.Bounciness());
@@ -621,7 +636,7 @@ void PhysicsWorld::SyncBodyFields(RigidBody& b) {
   if (a.layer != b.Owner()->layer) {
     b.applied_.layer = b.Owner()->layer;
     b.body_->setUserIndex(b.applied_.layer);
-    RefreshProxy(b.body_.get());
+    Refilter(b.body_.get());
   }
   if (a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
       a.canSleep != b.canSleep || a.constraints != b.constraints || a.collisionDetection != b.collisionDetection ||

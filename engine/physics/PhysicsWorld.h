@@ -98,6 +98,7 @@ class PhysicsWorld : public EngineSystem {
   void DetachFromBody(Collider& c);
   bool EnsureShape(Collider& c, bool dynamic);
   void RefreshProxy(btCollisionObject* object);
+  void Refilter(btCollisionObject* object);
   void AddBodyToBullet(RigidBody& b);
   void RemoveBodyFromBullet(RigidBody& b);
   void WriteBack();

@@ -7,8 +7,8 @@
 //  - Discrete: contacts are found at the poses at the start of each step (fast bodies may tunnel).
 //  - Continuous: Bullet's swept-sphere motion clamping; a body that would move more than about half its
 //    smallest size in one step is stopped at its first contact with another collider.
-//  - ContinuousSpeculative: Bullet has no speculative contacts; this uses the same swept-sphere clamping
-//    plus a wider contact search distance, so contacts are made slightly before touching.
+//  - ContinuousSpeculative: Bullet has no speculative contacts, so this is the same swept-sphere clamping
+//    as Continuous (Bullet's own contact margin already makes contacts a little before touching).
 // Kinematic bodies ignore the mode (they are placed where their object is).
 //
 // Freeze flags (`constraints`): position x = 2, y = 4, z = 8, rotation x = 16, y = 32, z = 64. Frozen

@@ -115,6 +115,27 @@ TEST_F(ContactEventsTest, TriggerLeftSilentlyWhenColliderIsDisabled) {
   EXPECT_EQ(rz->enters, 2);
 }
 
+TEST_F(ContactEventsTest, TriggerRidingOnAKinematicBodyMeetsStaticColliders) {
+  SceneObject* button = Box("Button", Vec3(3.0f, 0.0f, 0.0f), Vec3(1.0f), false);
+  SceneObject* hand = SceneObject::Create("Hand");
+  hand->AddComponent<RigidBody>()->isKinematic = true;
+  SceneObject* palm = Sphere("Palm", Vec3(0.0f), 0.5f, false);
+  palm->transform.SetParent(hand);
+  palm->GetComponent<SphereCollider>()->isTrigger = true;
+  auto* onHand = hand->AddComponent<Recorder>();
+  auto* onPalm = palm->AddComponent<Recorder>();
+  auto* onButton = button->AddComponent<Recorder>();
+  Steps(2);
+  EXPECT_EQ(onPalm->enters, 0);
+  EXPECT_EQ(palm->GetComponent<SphereCollider>()->AttachedBody(), hand->GetComponent<RigidBody>());
+  hand->transform.SetPosition(Vec3(2.2f, 0.0f, 0.0f));
+  Steps(1);
+  EXPECT_EQ(onPalm->enters, 1);
+  EXPECT_EQ(onHand->enters, 1);
+  EXPECT_EQ(onButton->enters, 1);
+  EXPECT_EQ(onButton->begins, 0);  // a trigger never collides
+}
+
 TEST_F(ContactEventsTest, CollisionGoesToTheBodyObjectOfAChildCollider) {
   SceneObject* ground = MeshGround();
   SceneObject* body = SceneObject::Create("Body");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/mesh/Primitives.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -233,6 +234,43 @@ TEST_F(RigidBodyTest, MeshColliderIsConcaveWhenKinematicAndAHullWhenDynamic) {
   SceneObject* top = Sphere("Top", Vec3(0.0f, 2.0f, 0.0f), 0.25f);
   Steps(60);
   EXPECT_NEAR(top->transform.Position().y, 1.25f, 0.05f);
+}
+
+TEST_F(RigidBodyTest, MaterialsTakeTheSmallerFrictionAndTheLargerBounce) {
+  Box("Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(40.0f, 1.0f, 40.0f), false);
+  auto ice = std::make_shared<PhysicsMaterial>();
+  ice->friction = 0.0f;
+  auto rubber = std::make_shared<PhysicsMaterial>();
+  rubber->bounciness = 0.9f;
+  SceneObject* skater = Box("Skater", Vec3(-5.0f, 0.5f, 0.0f));
+  skater->GetComponent<BoxCollider>()->material = ice;
+  SceneObject* brick = Box("Brick", Vec3(5.0f, 0.5f, 0.0f));
+  SceneObject* ball = Sphere("Ball", Vec3(0.0f, 3.0f, 8.0f), 0.5f);
+  ball->GetComponent<SphereCollider>()->material = rubber;
+  Steps(1);
+  skater->GetComponent<RigidBody>()->SetVelocity(Vec3(5.0f, 0.0f, 0.0f));
+  brick->GetComponent<RigidBody>()->SetVelocity(Vec3(5.0f, 0.0f, 0.0f));
+  float highestAfterBounce = 0.0f;
+  bool landed = false;
+  for (int i = 0; i < 90; ++i) {
+    Steps(1);
+    const float y = ball->transform.Position().y;
+    if (y < 0.6f) landed = true;
+    if (landed) highestAfterBounce = std::max(highestAfterBounce, y);
+  }
+  EXPECT_NEAR(skater->GetComponent<RigidBody>()->Velocity().x, 5.0f, 0.05f);
+  EXPECT_LT(brick->GetComponent<RigidBody>()->Velocity().x, 0.1f);
+  EXPECT_GT(highestAfterBounce, 2.0f);
+}
+
+TEST_F(RigidBodyTest, LayerChangedAtRunTimeTakesEffectNextStep) {
+  Box("Player", Vec3(0.0f, -0.5f, 0.0f), Vec3(10.0f, 1.0f, 10.0f), false, PhysicsSettings::kLayerPlayer);
+  SceneObject* bone = Box("Bone", Vec3(0.0f, 0.5f, 0.0f), Vec3(1.0f), true, 0);
+  Steps(30);
+  EXPECT_NEAR(bone->transform.Position().y, 0.5f, 0.02f);
+  bone->layer = PhysicsSettings::kLayerRagdoll;
+  Steps(30);
+  EXPECT_LT(bone->transform.Position().y, -0.5f);  // through the player layer, falling freely
 }
 
 TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
