@@ -276,3 +276,18 @@ TEST_F(FlowTest, DamagedProgressFallsBackToDefaultsAndIsRepaired) {
   EXPECT_FALSE(game->vibrateOff);
   EXPECT_TRUE(Store().GetBool("VibrateOff", true) == false && Store().GetBool("VibrateOff", false) == false);
 }
+
+TEST_F(FlowTest, NoLevelNamesIsReportedAndOnlyTheTutorialCanBeBuilt) {
+  MakeScreens();
+  GameSetup setup;
+  setup.levelNames.clear();
+  GameManager* game = MakeGame(setup);
+  world->Frame(kDt);
+  ASSERT_EQ(cw::ContentErrors::Count(), 1u);
+  EXPECT_EQ(cw::ContentErrors::All()[0].field, "levelNames");
+  EXPECT_EQ(game->currentLevel, 1);
+  EXPECT_EQ(game->currentLevelActual, 0);
+  game->IncrementLevel();
+  game->NextButton();
+  EXPECT_EQ(RequestedLevels(), (std::vector<std::string>{"Tutorial", "Tutorial"}));
+}
