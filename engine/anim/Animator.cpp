@@ -97,7 +97,7 @@ bool Animator::IsInTransition() { return Ready() && playback->InTransition(); }
 void Animator::Step(float dt) {
     if (!Ready()) return;
     playback->Advance(dt);
-    std::vector<BonePose> pose;
+    auto& pose = pose_;
     playback->Evaluate(pose);
     for (size_t i = 0; i < bones.size() && i < pose.size(); ++i) {
         if (SceneObject* bone = bones[i].Get()) bone->transform.SetLocalPose(pose[i].position, pose[i].rotation);

@@ -46,6 +46,7 @@ private:
     std::vector<Ref<SceneObject>> bones;          // per controller bone path; empty where missing
     bool bonesBound = false;
     std::unordered_set<std::string> warned;
+    std::vector<BonePose> pose_;  // reused every frame
 };
 
 }  // namespace cw

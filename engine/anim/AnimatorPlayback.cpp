@@ -73,12 +73,23 @@ float AnimatorPlayback::TransitionWeight() const {
 }
 
 std::vector<float> AnimatorPlayback::MotionWeights(int state) const {
-    if (state < 0 || state >= static_cast<int>(controller->states.size())) return {};
+    std::vector<float> w;
+    MotionWeightsInto(state, w);
+    return w;
+}
+
+void AnimatorPlayback::MotionWeightsInto(int state, std::vector<float>& w) const {
+    w.clear();
+    if (state < 0 || state >= static_cast<int>(controller->states.size())) return;
     const auto& s = controller->states[state];
-    if (!s.blendTree) return std::vector<float>(s.motions.size(), 1.0f);
-    std::vector<Vec2> positions;
+    if (!s.blendTree) {
+        w.assign(s.motions.size(), 1.0f);
+        return;
+    }
+    auto& positions = scratch.positions;
+    positions.clear();
     for (const auto& m : s.motions) positions.push_back(m.position);
-    return BlendWeights::Cartesian2D(positions, Vec2(GetFloat(s.parameterX), GetFloat(s.parameterY)));
+    BlendWeights::Cartesian2D(positions, Vec2(GetFloat(s.parameterX), GetFloat(s.parameterY)), w);
 }
 
 float AnimatorPlayback::StateSpeed(int state) const {
@@ -90,7 +101,8 @@ float AnimatorPlayback::StateSpeed(int state) const {
 float AnimatorPlayback::StateLength(int state) const {
     const auto& s = controller->states[state];
     if (s.motions.empty()) return 1.0f;
-    const auto w = MotionWeights(state);
+    auto& w = scratch.weights;
+    MotionWeightsInto(state, w);
     float len = 0.0f, total = 0.0f;
     for (size_t i = 0; i < s.motions.size(); ++i) {
         len += w[i] * s.motions[i].clip->length;
@@ -128,11 +140,17 @@ void AnimatorPlayback::SampleState(const Cursor& c, std::vector<BonePose>& out) 
     const float length = StateLength(c.state);
     float phase = c.seconds / length;  // normalised time
     phase = s.loop ? phase - std::floor(phase) : std::clamp(phase, 0.0f, 1.0f);
-    const auto weights = MotionWeights(c.state);
+    auto& weights = scratch.weights;
+    MotionWeightsInto(c.state, weights);
     const size_t bones = rest.size();
-    std::vector<Vec3> pos(bones, Vec3(0.0f));
-    std::vector<Quat> rot(bones, Quat(0.0f, 0.0f, 0.0f, 0.0f));
-    std::vector<float> posW(bones, 0.0f), rotW(bones, 0.0f);
+    auto& pos = scratch.pos;
+    auto& rot = scratch.rot;
+    auto& posW = scratch.posW;
+    auto& rotW = scratch.rotW;
+    pos.assign(bones, Vec3(0.0f));
+    rot.assign(bones, Quat(0.0f, 0.0f, 0.0f, 0.0f));
+    posW.assign(bones, 0.0f);
+    rotW.assign(bones, 0.0f);
     for (size_t m = 0; m < s.motions.size(); ++m) {
         const float w = weights[m];
         if (w <= 0.0f) continue;
@@ -173,11 +191,13 @@ void AnimatorPlayback::SampleState(const Cursor& c, std::vector<BonePose>& out) 
 void AnimatorPlayback::Evaluate(std::vector<BonePose>& out) const {
     SampleState(target, out);
     if (!fading) return;
-    std::vector<BonePose> from;
-    if (sourceIsSnapshot) from = snapshot;
-    else SampleState(source, from);
+    const std::vector<BonePose>* from = &snapshot;
+    if (!sourceIsSnapshot) {
+        SampleState(source, scratch.from);
+        from = &scratch.from;
+    }
     const float w = TransitionWeight();
-    for (size_t b = 0; b < out.size() && b < from.size(); ++b) out[b] = Mix(from[b], out[b], w);
+    for (size_t b = 0; b < out.size() && b < from->size(); ++b) out[b] = Mix((*from)[b], out[b], w);
 }
 
 }  // namespace cw

@@ -54,6 +54,7 @@ private:
     float StateLength(int state) const;
     void Step(Cursor& c, float dt) const;
     void SampleState(const Cursor& c, std::vector<BonePose>& out) const;
+    void MotionWeightsInto(int state, std::vector<float>& weights) const;
 
     std::shared_ptr<const AnimatorController> controller;
     std::vector<float> values;
@@ -64,6 +65,15 @@ private:
     std::vector<BonePose> snapshot;
     std::vector<BonePose> restPose;
     float fadeElapsed = 0.0f, fadeDuration = 0.0f;
+    // Working lists of the sampling, kept so that playing every frame allocates nothing.
+    struct Scratch {
+        std::vector<Vec2> positions;
+        std::vector<float> weights, posW, rotW;
+        std::vector<Vec3> pos;
+        std::vector<Quat> rot;
+        std::vector<BonePose> from;
+    };
+    mutable Scratch scratch;
 };
 
 }  // namespace cw

@@ -5,12 +5,18 @@
 namespace cw::BlendWeights {
 
 std::vector<float> Cartesian2D(const std::vector<Vec2>& positions, Vec2 point) {
+    std::vector<float> w;
+    Cartesian2D(positions, point, w);
+    return w;
+}
+
+void Cartesian2D(const std::vector<Vec2>& positions, Vec2 point, std::vector<float>& w) {
     const size_t n = positions.size();
-    std::vector<float> w(n, 0.0f);
-    if (n == 0) return w;
+    w.assign(n, 0.0f);
+    if (n == 0) return;
     if (n == 1) {
         w[0] = 1.0f;
-        return w;
+        return;
     }
     float total = 0.0f;
     for (size_t i = 0; i < n; ++i) {
@@ -34,10 +40,9 @@ std::vector<float> Cartesian2D(const std::vector<Vec2>& positions, Vec2 point) {
         }
         std::fill(w.begin(), w.end(), 0.0f);
         w[best] = 1.0f;
-        return w;
+        return;
     }
     for (float& v : w) v /= total;
-    return w;
 }
 
 }  // namespace cw::BlendWeights

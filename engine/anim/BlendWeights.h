@@ -10,5 +10,7 @@
 namespace cw::BlendWeights {
 
 std::vector<float> Cartesian2D(const std::vector<Vec2>& positions, Vec2 point);
+// The same into `weights` (resized to match), for callers that blend every frame.
+void Cartesian2D(const std::vector<Vec2>& positions, Vec2 point, std::vector<float>& weights);
 
 }  // namespace cw::BlendWeights
