@@ -15,8 +15,10 @@ CW_REGISTER_COMPONENT(UIMainMenuCanvas)
 
 namespace {
 
-// The loading screen's child that carries the message shown when a level cannot be built.
+// The loading screen's children: the message shown when a level cannot be built, and the "loading"
+// caption it replaces while it is shown.
 constexpr const char* kLoadingMessagePath = "LoadingMessage";
+constexpr const char* kLoadingCaptionPath = "LoadingText";
 
 void Show(const cw::Ref<cw::SceneObject>& object, bool active) {
   if (object) object->SetActive(active);
@@ -64,6 +66,7 @@ void UIMainMenuCanvas::ShowLevelsProgressBar() {
   // A level was built: the loading screen's failure message, if any, no longer applies.
   if (loadingScreen) {
     if (cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath)) message->SetActive(false);
+    if (cw::SceneObject* caption = loadingScreen->FindPath(kLoadingCaptionPath)) caption->SetActive(true);
   }
 
   const int32_t level = GameManager::instance ? GameManager::instance->currentLevel : 0;
@@ -129,6 +132,7 @@ void UIMainMenuCanvas::UpdateCoinsAmount(float amount) {
 void UIMainMenuCanvas::ShowLoadingMessage(const std::string& text) {
   if (!loadingScreen) return;
   loadingScreen->SetActive(true);
+  if (cw::SceneObject* caption = loadingScreen->FindPath(kLoadingCaptionPath)) caption->SetActive(text.empty());
   cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath);
   if (!message) return;
   if (auto* label = message->GetComponentInChildren<cw::TextLabel>(true)) label->SetText(text);

@@ -162,18 +162,22 @@ TEST_F(UIMainMenuCanvasTest, CoinsAreWrittenWithoutDecimals) {
 
 TEST_F(UIMainMenuCanvasTest, TheLoadingMessageShowsOnTheLoadingScreenUntilALevelIsBuilt) {
   menu->loadingScreen = cw::SceneObject::Create("Loading");
+  cw::SceneObject* caption = cw::SceneObject::Create("LoadingText", menu->loadingScreen.Get());
   cw::SceneObject* message = cw::SceneObject::Create("LoadingMessage", menu->loadingScreen.Get());
-  auto* label = message->AddComponent<cw::TextLabel>();
+  auto* label = cw::SceneObject::Create("Text", message)->AddComponent<cw::TextLabel>();
   menu->loadingScreen->SetActive(false);
   menu->ShowLoadingMessage("Level \"X\" could not be loaded");
   EXPECT_TRUE(menu->loadingScreen->ActiveSelf());
   EXPECT_TRUE(message->ActiveSelf());
+  EXPECT_FALSE(caption->ActiveSelf());  // not "loading" any more
   EXPECT_EQ(label->Text(), "Level \"X\" could not be loaded");
   game->currentLevel = 2;
   menu->ShowLevelsProgressBar();
   EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_TRUE(caption->ActiveSelf());
   menu->ShowLoadingMessage("");
   EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_TRUE(caption->ActiveSelf());
 }
 
 }  // namespace
