@@ -24,6 +24,8 @@ struct Finger {
 
 struct InputState {
     std::deque<QueuedEvent> queue;
+    // Sources down as far as the queued events go, with their last queued position (for CancelAll).
+    std::vector<std::pair<int64_t, Vec2>> down;
     std::vector<Finger> fingers;  // in the order they went down
     std::vector<Touch> frame;     // what the game reads this frame
 };
@@ -62,14 +64,32 @@ Touch Input::GetTouch(int index) {
     return frame[static_cast<size_t>(index)];
 }
 
+namespace {
+std::pair<int64_t, Vec2>* DownEntry(int64_t source) {
+    for (auto& d : State().down) {
+        if (d.first == source) return &d;
+    }
+    return nullptr;
+}
+}  // namespace
+
 void Input::QueueDown(int64_t sourceId, Vec2 position) {
     State().queue.push_back({EventKind::Down, sourceId, position});
+    if (auto* d = DownEntry(sourceId)) d->second = position;
+    else State().down.push_back({sourceId, position});
 }
 void Input::QueueMove(int64_t sourceId, Vec2 position) {
     State().queue.push_back({EventKind::Move, sourceId, position});
+    if (auto* d = DownEntry(sourceId)) d->second = position;
 }
 void Input::QueueUp(int64_t sourceId, Vec2 position, bool canceled) {
     State().queue.push_back({canceled ? EventKind::Cancel : EventKind::Up, sourceId, position});
+    std::erase_if(State().down, [sourceId](const auto& d) { return d.first == sourceId; });
+}
+
+void Input::CancelAll() {
+    const auto down = State().down;  // QueueUp edits the list
+    for (const auto& [source, position] : down) QueueUp(source, position, true);
 }
 
 void Input::InjectTouch(int fingerId, TouchPhase phaseKind, float x, float y) {
@@ -155,6 +175,7 @@ void Input::Update() {
 
 void Input::Reset() {
     State().queue.clear();
+    State().down.clear();
     State().fingers.clear();
     State().frame.clear();
 }

@@ -43,6 +43,9 @@ public:
     static void QueueDown(int64_t sourceId, Vec2 position);
     static void QueueMove(int64_t sourceId, Vec2 position);
     static void QueueUp(int64_t sourceId, Vec2 position, bool canceled = false);
+    // Cancels every finger that is down (or queued to go down): the window lost focus or the app went
+    // to the background, so their lifts will never arrive. They show Canceled, never Ended.
+    static void CancelAll();
 
     // Applies the queued events; called once per frame (OnInput does it, tests may call it directly).
     static void Update();

@@ -121,6 +121,15 @@ void Window::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     RefreshSize();
                 }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // The lift of a finger or button held now would go to another window.
+                    mouseDown_ = false;
+                    Input::CancelAll();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                mouseDown_ = false;
+                Input::CancelAll();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -117,5 +117,29 @@ TEST(Input, MouseAndScriptedFingersAreSeparate) {
     Input::Reset();
 }
 
+TEST(Input, CancelAllCancelsEveryFingerDownOrAboutToGoDown) {
+    Input::Reset();
+    Input::QueueDown(1, Vec2(10, 10));
+    Input::Update();
+    Input::QueueMove(1, Vec2(20, 15));
+    Input::QueueDown(2, Vec2(300, 400));  // still queued when the cancel comes
+    Input::QueueDown(3, Vec2(50, 50));
+    Input::QueueUp(3, Vec2(50, 50));      // already lifted: nothing to cancel
+    Input::CancelAll();
+    std::vector<std::string> phases;
+    for (int frame = 0; frame < 3; ++frame) {
+        Input::Update();
+        for (int i = 0; i < Input::TouchCount(); ++i) {
+            const Touch t = Input::GetTouch(i);
+            phases.push_back(std::to_string(frame) + ":" + PhaseName(t.phase) + "@" + std::to_string(static_cast<int>(t.position.x)));
+        }
+    }
+    // Finger 1 is cancelled where it last was; 2 and 3 still show their Began first (a tap is never lost).
+    const std::vector<std::string> expected = {"0:Canceled@20", "0:Began@300", "0:Began@50",
+                                               "1:Canceled@300", "1:Ended@50"};
+    EXPECT_EQ(phases, expected);
+    Input::Reset();
+}
+
 }  // namespace
 }  // namespace cw
