@@ -434,8 +434,13 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   const Vec3 bodyPos = bt.Position();
   const Quat bodyRot = bt.Rotation();
   const Quat invRot = glm::inverse(bodyRot);
-  for (Collider* c : b.colliders_) EnsureShape(*c, dynamic);
   if (!b.empty_) b.empty_ = std::make_unique<btEmptyShape>();
+  // Out of Bullet's hands before any shape it may point to is rebuilt.
+  if (b.body_) {
+    RemoveBodyFromBullet(b);
+    b.body_->setCollisionShape(b.empty_.get());
+  }
+  for (Collider* c : b.colliders_) EnsureShape(*c, dynamic);
 
   btCollisionShape* shape = b.empty_.get();
   const bool single = b.colliders_.size() == 1 && b.colliders_[0]->Owner() == b.Owner() &&
@@ -456,7 +461,6 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     }
     shape = compound.get();
     b.compoundChildren_ = true;
-    if (b.body_ && b.body_->getCollisionShape() == b.compound_.get()) b.body_->setCollisionShape(shape);
     b.compound_ = std::move(compound);
   } else {
     b.compoundChildren_ = false;
@@ -475,7 +479,6 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     b.heldRotation_ = bodyRot;
     b.poseVersion_ = bt.Version();
   } else {
-    RemoveBodyFromBullet(b);
     b.body_->setCollisionShape(shape);
   }
   b.depth_ = DepthOf(b.Owner());

@@ -75,26 +75,26 @@ TEST_P(TriggerOrder, EnterStayExitInOrder) {
 INSTANTIATE_TEST_SUITE_P(Movers, TriggerOrder, ::testing::Values(Mover::Kinematic, Mover::Dynamic, Mover::NoBody));
 
 TEST_F(ContactEventsTest, EventsSurviveDestructionInsideCallbacks) {
+  std::vector<std::string> log;
   SceneObject* ground = MeshGround();
   std::vector<SceneObject*> boxes;
-  std::vector<Recorder*> recorders;
   for (int i = 0; i < 3; ++i) {
     boxes.push_back(Box("Box" + std::to_string(i), Vec3(-3.0f + 3.0f * i, 0.49f, 0.0f)));
-    recorders.push_back(boxes.back()->AddComponent<Recorder>());
+    boxes.back()->AddComponent<Recorder>()->log = &log;
   }
   auto* rg = ground->AddComponent<Recorder>();
-  // The first contact the ground hears of destroys that box, the ground itself and deactivates the last box.
+  rg->log = &log;
+  // The first contact the ground hears of destroys that box and the ground itself, and deactivates Box2.
   rg->onBegin = [&](const Collision& c) {
     SceneObject::Destroy(c.other);
     SceneObject::Destroy(ground);
     boxes[2]->SetActive(false);
   };
+  const Ref<SceneObject> box0 = boxes[0];
   Steps(1);
-  EXPECT_EQ(rg->begins, 1);
   // Box0 was destroyed and Box2 deactivated before their turn; Box1 still hears of the ground.
-  EXPECT_EQ(recorders[0]->begins, 0);
-  EXPECT_EQ(recorders[1]->begins, 1);
-  EXPECT_EQ(recorders[2]->begins, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"Ground begin Box0", "Box1 begin Ground"}));
+  EXPECT_FALSE(box0);
   Steps(10);
   EXPECT_EQ(physics->Events().OpenPairs(), 0u);
   EXPECT_EQ(world->GetScene().RootObjects().size(), 2u);  // Box1 and the inactive Box2

@@ -16,6 +16,7 @@ struct RayCase {
   bool triggers;
   const char* expect;  // name of the object hit, or "" for a miss
   float distance;
+  friend void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RaycastCases : public PhysicsFixture, public ::testing::WithParamInterface<RayCase> {};

@@ -27,6 +27,7 @@ TEST_F(RigidBodyTest, BoxComesToRestOnMeshGround) {
 struct FreezeCase {
   int32_t code;
   bool heldX, heldY, heldZ;
+  friend void PrintTo(const FreezeCase& c, std::ostream* os) { *os << "constraints " << c.code; }
 };
 
 class FreezeCodes : public PhysicsFixture, public ::testing::WithParamInterface<FreezeCase> {};
@@ -189,6 +190,7 @@ TEST_F(RigidBodyTest, ChildCollidersFormOneBodyUntilMovedAway) {
 struct SpeedCase {
   CollisionDetection mode;
   bool stopsAtWall;
+  friend void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
 };
 
 class DetectionModes : public PhysicsFixture, public ::testing::WithParamInterface<SpeedCase> {};
