@@ -73,6 +73,8 @@ bool InputController::HasSeen(int32_t id) const {
 void InputController::OnCollisionBegin(const cw::Collision& collision) {
   cw::SceneObject* o = collision.other;
   if (!o || o->IsDestroying()) return;
+  // After a death the gesturing hand still brushes past things; nothing it touches then counts.
+  if (!GameManager::instance || !GameManager::instance->gameStarted) return;
   // A held object is the hand's club: the hand itself touches nothing meanwhile.
   if (grabbedObject) return;
 
@@ -143,7 +145,8 @@ void InputController::OnTriggerEnter(cw::Collider& other) {
     c->SetActive(false);
     StartEndVasesRoutine();
   } else if (c->tag == "Checkpoint") {
-    if (!HasSeen(other.InstanceId())) {
+    const bool running = GameManager::instance && GameManager::instance->gameStarted;
+    if (running && !HasSeen(other.InstanceId())) {
       objectIDs.push_back(other.InstanceId());
       if (auto* flag = c->GetComponent<FlagCheckpoint>()) flag->ActivateCheckpoint();
       cw::Haptics::Play(cw::HapticPreset::MediumImpact);

@@ -26,6 +26,24 @@ TEST_F(HandContacts, APieceScoresOncePerLevel) {
   EXPECT_FLOAT_EQ(game->Children()[0]->transform.Position().z, 8.0f);
 }
 
+TEST_F(HandContacts, NothingCountsWhileTheGameIsNotRunning) {
+  Begin();
+  gm->gameStarted = false;
+  GrabbableObject* club = Club();
+  cw::SceneObject* piece = Piece("Cube");
+  cw::BoxCollider* gate = Trigger("Checkpoint", 3.0f);
+  auto* flag = gate->Owner()->AddComponent<FlagCheckpoint>();
+  ic->OnCollisionBegin(Hit(club->Owner()));
+  ic->OnCollisionBegin(Hit(piece));
+  ic->OnTriggerEnter(*gate);
+  club->OnCollisionBegin(Hit(piece));
+  EXPECT_FALSE(ic->grabbedObject);
+  EXPECT_TRUE(club->grabbable);
+  EXPECT_FALSE(flag->activated);
+  EXPECT_EQ(gm->currentScore, 0);
+  EXPECT_TRUE(ic->objectIDs.empty());
+}
+
 struct LayerCase {
   const char* tag;
   int layer;
