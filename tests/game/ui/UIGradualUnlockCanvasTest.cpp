@@ -23,7 +23,9 @@ class UIGradualUnlockCanvasTest : public UiGameFixture {
     runner = cw::SceneObject::Create("Runner");
     rig = cw::SceneObject::Create("CameraRig", runner);
     game->cameraManager = rig->AddComponent<CameraManager>();
-    game->levelCreator = game->Owner()->AddComponent<LevelCreator>();
+    LevelCreator* creator = game->Owner()->AddComponent<LevelCreator>();
+    creator->levelColors = {cw::Color32{120, 190, 242, 255}};
+    game->levelCreator = creator;
     game->levelNames = {"NoSuchLevelA", "NoSuchLevelB"};
   }
   std::string Text() const { return canvas->percentageLabel->Text(); }

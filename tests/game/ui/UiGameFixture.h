@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/runtime/World.h"
@@ -35,10 +36,14 @@ class UiGameFixture : public ::testing::Test {
     cw::Haptics::UseBackend(std::make_unique<PulseCounter>(&pulses));
     cw::Haptics::SetEnabled(true);
     world = std::make_unique<cw::World>();
+    // A controller without level names is reported as bad content; these tests need none.
+    cw::ContentErrors::SetQuiet(true);
     game = cw::SceneObject::Create("GameController")->AddComponent<GameManager>();
     // The controller's first frame reads the saves and asks for a build, stopping every tween; let it
     // happen before the test starts its own.
     Frames(1);
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(false);
   }
   void TearDown() override {
     world.reset();
