@@ -33,6 +33,15 @@ btScalar MaxRestitution(const btCollisionObject* a, const btCollisionObject* b) 
   return btMax(a->getRestitution(), b->getRestitution());
 }
 
+// Wakes every sleeping dynamic body whose bounds meet a box.
+struct Waker : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (rb && !rb->isStaticOrKinematicObject() && !rb->isActive()) rb->activate(true);
+    return true;
+  }
+};
+
 class LayerFilter : public btOverlapFilterCallback {
  public:
   explicit LayerFilter(const PhysicsWorld& world) : world_(world) {}
@@ -336,6 +345,17 @@ void PhysicsWorld::RefreshProxy(btCollisionObject* o) {
   world_->updateSingleAabb(o);
 }
 
+void PhysicsWorld::WakeAround(const btCollisionObject* o) {
+  if (!o || !o->getCollisionShape() || !o->getBroadphaseHandle()) return;
+  // Bullet only wakes bodies that something active touches: a static collider that moves or goes,
+  // or a body that goes, must wake what rested on it.
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  const btVector3 margin(0.05f, 0.05f, 0.05f);
+  Waker waker;
+  broadphase_->aabbTest(lo - margin, hi + margin, waker);
+}
+
 void PhysicsWorld::Refilter(btCollisionObject* o) {
   if (!o || !o->getBroadphaseHandle()) return;
   // The broadphase asks the filter only about new pairs: a fresh proxy has all of its pairs judged again.
@@ -354,6 +374,7 @@ void PhysicsWorld::Refilter(btCollisionObject* o) {
 
 void PhysicsWorld::RemoveColliderObject(Collider& c) {
   if (!c.object_) return;
+  if (!c.builtTrigger_) WakeAround(c.object_.get());
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
 }
@@ -423,6 +444,7 @@ void PhysicsWorld::AddBodyToBullet(RigidBody& b) {
 
 void PhysicsWorld::RemoveBodyFromBullet(RigidBody& b) {
   if (!b.inWorld_ || !b.body_) return;
+  WakeAround(b.body_.get());
   world_->removeRigidBody(b.body_.get());
   b.inWorld_ = false;
 }
@@ -673,8 +695,11 @@ void PhysicsWorld::SyncColliderPose(Collider& c) {
   if (t.Version() == c.poseVersion_) return;
   c.poseVersion_ = t.Version();
   if (c.object_) {
+    const bool solid = !c.builtTrigger_;
+    if (solid) WakeAround(c.object_.get());
     c.object_->setWorldTransform(ToBt(c.WorldCenter(), t.Rotation()));
     world_->updateSingleAabb(c.object_.get());
+    if (solid) WakeAround(c.object_.get());
     return;
   }
   RigidBody* b = c.body_;

@@ -99,6 +99,7 @@ class PhysicsWorld : public EngineSystem {
   bool EnsureShape(Collider& c, bool dynamic);
   void RefreshProxy(btCollisionObject* object);
   void Refilter(btCollisionObject* object);
+  void WakeAround(const btCollisionObject* object);
   void AddBodyToBullet(RigidBody& b);
   void RemoveBodyFromBullet(RigidBody& b);
   void WriteBack();

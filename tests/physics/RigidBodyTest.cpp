@@ -117,6 +117,22 @@ TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
   EXPECT_FALSE(restless->GetComponent<RigidBody>()->IsSleeping());
 }
 
+// What a sleeping body rests on may be moved or removed by code; the body must notice and fall.
+TEST_F(RigidBodyTest, SleepingBodyFallsWhenItsSupportGoes) {
+  SceneObject* shelf = Box("Shelf", Vec3(0.0f, -0.5f, 0.0f), Vec3(4.0f, 1.0f, 4.0f), false);
+  SceneObject* table = Box("Table", Vec3(10.0f, -0.5f, 0.0f), Vec3(4.0f, 1.0f, 4.0f), false);
+  SceneObject* onShelf = Box("OnShelf", Vec3(0.0f, 0.5f, 0.0f));
+  SceneObject* onTable = Box("OnTable", Vec3(10.0f, 0.5f, 0.0f));
+  Steps(240);
+  ASSERT_TRUE(onShelf->GetComponent<RigidBody>()->IsSleeping());
+  ASSERT_TRUE(onTable->GetComponent<RigidBody>()->IsSleeping());
+  shelf->transform.SetPosition(Vec3(0.0f, -50.0f, 0.0f));
+  SceneObject::Destroy(table);
+  Steps(30);
+  EXPECT_LT(onShelf->transform.Position().y, 0.0f);
+  EXPECT_LT(onTable->transform.Position().y, 0.0f);
+}
+
 TEST_F(RigidBodyTest, DragSlowsAsDocumented) {
   physics->SetGravity(Vec3(0.0f));
   SceneObject* ball = Sphere("Ball", Vec3(0.0f), 0.5f);
