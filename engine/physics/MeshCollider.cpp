@@ -32,18 +32,21 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
   if (!sharedMesh || sharedMesh->vertices.empty()) return nullptr;
   const Mesh& mesh = *sharedMesh;
   if (dynamic || convex) {
-    std::vector<btVector3> pts;
-    pts.reserve(mesh.vertices.size());
-    for (Vec3 v : mesh.vertices) pts.push_back(ToBt(v * scale));
-    auto hull = std::make_unique<btConvexHullShape>();
-    if (pts.size() > kHullReduceAbove) {
-      btConvexHullComputer computer;
-      computer.compute(&pts[0].x(), sizeof(btVector3), static_cast<int>(pts.size()), 0, 0);
-      for (int i = 0; i < computer.vertices.size(); ++i) hull->addPoint(computer.vertices[i], false);
-    } else {
-      for (const btVector3& p : pts) hull->addPoint(p, false);
+    if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version()) {
+      hull_.clear();
+      if (mesh.vertices.size() > kHullReduceAbove) {
+        btConvexHullComputer computer;
+        computer.compute(&mesh.vertices[0].x, sizeof(Vec3), static_cast<int>(mesh.vertices.size()), 0, 0);
+        for (int i = 0; i < computer.vertices.size(); ++i) hull_.push_back(FromBt(computer.vertices[i]));
+      } else {
+        hull_ = mesh.vertices;
+      }
+      hullMesh_ = sharedMesh;
+      hullVersion_ = mesh.Version();
     }
-    if (hull->getNumPoints() == 0) return nullptr;
+    if (hull_.empty()) return nullptr;
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (Vec3 p : hull_) hull->addPoint(ToBt(p * scale), false);
     hull->recalcLocalAabb();
     hull->setMargin(0.01f);
     return hull;

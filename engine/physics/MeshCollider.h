@@ -37,6 +37,10 @@ class MeshCollider : public Collider {
   std::vector<float> points_;
   std::vector<int> indices_;
   std::unique_ptr<btTriangleIndexVertexArray> triangles_;
+  // The hull's corners in mesh space, kept while the mesh is unchanged, so a rescale only scales them.
+  std::vector<Vec3> hull_;
+  std::weak_ptr<Mesh> hullMesh_;
+  uint64_t hullVersion_ = 0;
   const Mesh* builtMesh_ = nullptr;
   uint64_t builtVersion_ = 0;
   bool builtConvex_ = false;
