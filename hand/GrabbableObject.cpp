@@ -41,6 +41,8 @@ void GrabbableObject::UnGrabbed() {
   }
   self->layer = 0;
   self->tag = "Untagged";
+  // A release during the grab's own move and turn ends them, or they would carry on in the new parent.
+  cw::Tween::Kill(static_cast<const cw::Object*>(self));
   cw::Ref<cw::SceneObject> life = self;
   cw::Tween::Scale(self, 0.0f, 1.0f).SetEase(cw::Ease::InBounce).OnComplete([life] {
     if (life) cw::SceneObject::Destroy(life.Get());

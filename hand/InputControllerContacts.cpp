@@ -92,11 +92,12 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
     cw::Tween::LocalMove(o, grabbable->grabPos, 0.25f);
     cw::Ref<cw::SceneObject> held = o;
     cw::Ref<cw::SceneObject> pivot = rotateObject;
-    cw::Tween::LocalRotate(o, grabbable->grabRot, 0.25f).OnComplete([held, pivot] {
+    cw::Ref<InputController> self = this;
+    cw::Tween::LocalRotate(o, grabbable->grabRot, 0.25f).OnComplete([held, pivot, self] {
       // Let go (or gone) before the turn ended: leave the object where the release put it.
-      if (!held || !pivot || held->Parent() == nullptr) return;
+      if (!held || !pivot || !self) return;
       GrabbableObject* g = held->GetComponent<GrabbableObject>();
-      if (!g || g->grabbable) return;
+      if (!g || self->grabbedObject.Get() != g) return;
       held->transform.SetParent(pivot.Get(), true);
       cw::Tween::LocalRotate(held.Get(), cw::Vec3(-90.0f, 0.0f, -90.0f), 0.1f);
     });

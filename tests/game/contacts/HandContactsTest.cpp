@@ -146,6 +146,20 @@ TEST_F(HandContacts, LettingGoDropsTheObjectAndItShrinksAway) {
   EXPECT_FALSE(held);
 }
 
+TEST_F(HandContacts, AnObjectLetGoDuringItsGrabStaysOutOfTheHand) {
+  Begin();
+  GrabbableObject* club = Club();
+  ic->OnCollisionBegin(Hit(club->Owner()));
+  cw::SceneObject* o = club->Owner();
+  RunFor(0.1f);
+  ic->LetGoOfGrabbedObject();
+  const cw::Vec3 releasedAt = o->transform.Position();
+  RunFor(0.4f);
+  EXPECT_EQ(o->Parent(), game);
+  EXPECT_NEAR(o->transform.Position().x, releasedAt.x, 1e-3f);
+  EXPECT_NEAR(o->transform.Position().z, releasedAt.z, 1e-3f);
+}
+
 TEST_F(HandContacts, ACheckpointActivatesOnceAndTheHandFollowsItsHeight) {
   Begin();
   cw::BoxCollider* gate = Trigger("Checkpoint", 3.0f);
