@@ -1,6 +1,6 @@
 // A small world for the level-end and gap tests: content from the source tree, a save store in a
 // scratch directory, and a game controller whose first frame has run (so its level request is behind
-// us and it only keeps the score).
+// us) and whose game is running, as the start control leaves it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,6 +47,7 @@ class EndWorld : public ::testing::Test {
     game->plusOnePrefab = cw::Assets::Load<cw::Template>("Effects/PlusOne");
     Frames(1);
     game->currentScore = 0;
+    game->gameStarted = true;
     return game;
   }
 

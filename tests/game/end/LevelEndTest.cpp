@@ -44,7 +44,6 @@ TEST_F(LevelEndTest, FromTheFinishLineThroughTheVasesToTheCompleteScreen) {
   runner->Setup(path);
   Frames(1);
   const int32_t level = game->currentLevel;
-  game->gameStarted = true;  // as the start control leaves it
   runner->StartRunning();
 
   RunFor(6.0f);  // over the finish line and onto the vase track

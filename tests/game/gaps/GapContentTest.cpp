@@ -158,3 +158,29 @@ TEST_F(GapContentTest, TheHandPushesTheLeverToItsEndAndTheRunnerCrosses) {
   RunFor(2.5f);
   EXPECT_FALSE(runner->isDead);
 }
+
+TEST_F(GapContentTest, TheHandPushesThePlankIntoTheMiddleAndTheRunnerCrosses) {
+  cw::SceneObject* item = PlaceAndCut("Items/GapPlank");
+  ASSERT_NE(item, nullptr);
+  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
+  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 10), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
+  runner->Setup(game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>());
+  Frames(1);
+  runner->StartRunning();
+  InputController* hand = runner->inputController.Get();
+  cw::SceneObject* plank = item->FindChild("Plank");
+  const float side = plank->transform.LocalPosition().x > 0.0f ? 1.0f : -1.0f;
+  const float plankBack = plank->transform.Position().z - 6.0f;
+  // From outside the plank, push it in at 15 units a second and hold it where it stands in the middle.
+  float x = side * 10.5f;
+  for (int i = 0; i < 60 * 6 && runner->transform().Position().z < 48.0f; ++i) {
+    if (hand->transform().Position().z > plankBack) x = side * std::max(2.4f, side * x - 15.0f / 60.0f);
+    cw::Vec3 p = hand->transform().LocalPosition();
+    hand->transform().SetLocalPosition({x, p.y, p.z});
+    Frames(1);
+  }
+  EXPECT_LE(std::fabs(plank->transform.LocalPosition().x), 1.25f);
+  EXPECT_EQ(game->currentScore, 5);
+  RunFor(2.5f);
+  EXPECT_FALSE(runner->isDead);
+}
