@@ -589,6 +589,7 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
   a.constraints = b.constraints;
   a.collisionDetection = b.collisionDetection;
   a.gravity = gravity_;
+  a.dt = dt;
 }
 
 // ---- the sync pass -------------------------------------------------------------------------------
@@ -665,7 +666,7 @@ void PhysicsWorld::SyncBodyFields(RigidBody& b) {
   }
   if (a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
       a.canSleep != b.canSleep || a.constraints != b.constraints || a.collisionDetection != b.collisionDetection ||
-      a.gravity != gravity_) {
+      a.gravity != gravity_ || a.dt != Time::fixedDeltaTime()) {
     ApplyBodyFields(b);
   }
 }

@@ -46,9 +46,10 @@ void RigidBody::OnHierarchyChanged() {
 }
 
 bool RigidBody::EnsureBody() const {
-  if (body_) return true;
-  if (!world_ || registryIndex_ == SIZE_MAX) return false;
-  world_->Sync();
+  if (!world_ || registryIndex_ == SIZE_MAX) return body_ != nullptr;
+  // A body made this frame, or just switched between kinematic and dynamic, is set up now, so a push
+  // given in the same breath (a ragdoll's first impulse) is not lost.
+  if (!body_ || applied_.isKinematic != isKinematic) world_->Sync();
   return body_ != nullptr;
 }
 

@@ -100,6 +100,7 @@ class RigidBody : public Component {
     CollisionDetection collisionDetection = CollisionDetection::Discrete;
     int layer = -1;
     Vec3 gravity{0.0f};
+    float dt = 0.0f;  // the step length drag was converted for
   };
 
   // Makes sure the Bullet body exists (a body added this frame is built by the next sync).

@@ -101,6 +101,19 @@ TEST_F(RigidBodyTest, KinematicBodyPushesDynamicOnesAndIgnoresGravity) {
   EXPECT_NEAR(pusher->GetComponent<RigidBody>()->Velocity().x, 6.0f, 0.05f);
 }
 
+TEST_F(RigidBodyTest, ImpulseRightAfterLeavingKinematicIsKept) {
+  physics->SetGravity(Vec3(0.0f));
+  SceneObject* pelvis = Box("Pelvis", Vec3(0.0f), Vec3(0.5f));
+  auto* body = pelvis->GetComponent<RigidBody>();
+  body->isKinematic = true;
+  Steps(2);
+  body->isKinematic = false;
+  body->AddForce(Vec3(0.0f, 0.0f, 3.0f), ForceMode::VelocityChange);
+  EXPECT_NEAR(body->Velocity().z, 3.0f, 1e-5f);
+  Steps(6);
+  EXPECT_NEAR(pelvis->transform.Position().z, 3.0f * 6.0f / 60.0f, 1e-3f);
+}
+
 TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
   MeshGround();
   SceneObject* box = Box("Box", Vec3(0.0f, 0.5f, 0.0f));
