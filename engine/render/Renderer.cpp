@@ -80,6 +80,12 @@ void Renderer::ReleaseGpu() {
     ready_ = false;
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     skyVao_ = 0;
+    for (auto& set : instanceBuffers_) {
+        for (InstanceBuffer& b : set) {
+            if (b.id) glDeleteBuffers(1, &b.id);
+            b = InstanceBuffer{};
+        }
+    }
     sprites_.reset();
     textSprites_.reset();
     shadowMap_.reset();
@@ -147,13 +153,15 @@ void Renderer::OnRender() {
         screenshotPath_.clear();
         screenshotTaken_ = true;
     }
-    if (++frames_ % 120 == 0) cache_->Sweep();
+    if (frames_ % 120 == 0) cache_->Sweep();
 }
 
 void Renderer::RenderFrame(int widthPx, int heightPx) {
     if (!ready_) return;
     const auto start = std::chrono::steady_clock::now();
     stats_ = RenderStats{};
+    instancePass_ = 0;
+    ++frames_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, widthPx, heightPx);
     glDepthMask(GL_TRUE);
@@ -303,16 +311,25 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
 }
 
 void Renderer::UploadInstances() {
-    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
-    // Fresh storage each time (orphaning): the passes drawn earlier this frame may still read the old
-    // contents, and overwriting them in place would make the driver wait for those draws to finish.
+    // Each pass of a frame has its own buffer, and frames alternate between two sets: data goes in
+    // place into a buffer no draw still reads (overwriting one in use would stall the driver, and
+    // fresh storage every time would cost an allocation per pass).
+    const int pass = std::min(instancePass_++, kInstancePasses - 1);
+    InstanceBuffer& buffer = instanceBuffers_[frames_ % 2][pass];
+    if (!buffer.id) glGenBuffers(1, &buffer.id);
+    currentInstanceBuffer_ = buffer.id;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
     const auto bytes = static_cast<GLsizeiptr>(instanceData_.size() * sizeof(InstanceData));
-    glBufferData(GL_ARRAY_BUFFER, bytes, bytes > 0 ? instanceData_.data() : nullptr, GL_STREAM_DRAW);
+    if (bytes > buffer.capacity) {
+        buffer.capacity = std::max<GLsizeiptr>(bytes, buffer.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, buffer.capacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceData_.data());
 }
 
 void Renderer::BindInstances(const GpuMesh& mesh, size_t firstInstance) {
     glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, cache_->InstanceBuffer());
+    glBindBuffer(GL_ARRAY_BUFFER, currentInstanceBuffer_);
     const size_t base = firstInstance * sizeof(InstanceData);
     for (GLuint a = 0; a < 4; ++a) {
         glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),

@@ -99,6 +99,14 @@ private:
     std::vector<MeshRenderer*> visible_, casters_;
     std::vector<DrawItem> opaque_, transparent_, shadowItems_;
     std::vector<DrawBatch> batches_;
+    struct InstanceBuffer {
+        unsigned int id = 0;
+        long capacity = 0;  // bytes
+    };
+    static constexpr int kInstancePasses = 3;  // shadows, opaque, transparent
+    InstanceBuffer instanceBuffers_[2][kInstancePasses];
+    int instancePass_ = 0;
+    unsigned int currentInstanceBuffer_ = 0;
     struct TextRun {
         uint32_t first, count;  // indices in textSprites_
     };
