@@ -35,7 +35,8 @@ public:
     // UI textures carry their own GPU id and version.
     GLuint Get(const UiTexture& texture);
     GLuint White() const { return white_; }
-    // The instance-matrix buffer every mesh vertex array reads attributes 3..6 from.
+    // Bound while a mesh's vertex array is first set up, so its per-instance attributes (3..7) start
+    // out valid; the renderer points them at its per-pass instance buffers before each draw.
     GLuint InstanceBuffer() const { return instanceBuffer_; }
     void Sweep();
     size_t MeshCount() const { return meshes_.size(); }
