@@ -192,8 +192,11 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
             const Frustum lightFrustum(lightViewProj);
             casters_.clear();
             for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
-                if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
-                if (r->DrawnMesh() && lightFrustum.Intersects(r->WorldBounds())) casters_.push_back(r);
+                if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r) || !r->DrawnMesh()) continue;
+                const Bounds bounds = r->WorldBounds();
+                // What its layer's cull distance hides casts no shadow either: no shadow without its object.
+                if (DistanceToBounds(bounds, eye) > camera->CullDistanceForLayer(r->Owner()->layer)) continue;
+                if (lightFrustum.Intersects(bounds)) casters_.push_back(r);
             }
             DrawShadows(lightViewProj, casters_);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -185,10 +185,12 @@ TEST_F(OffscreenRender, LayerCullDistanceHidesFarObjects) {
     Draw();
     const Pixel behind = AtWorld(Vec3(0, 1, -1.01f));
     EXPECT_GT(std::abs(boxFace.Luma() - behind.Luma()), 15.0f);
+    EXPECT_EQ(renderer->Stats().shadowCasters, 1);  // the ground only: a hidden box casts no shadow
     table[9] = 0.0f;  // back to the far clip
     camera->SetLayerCullDistances(table);
     Draw();
     EXPECT_NEAR(AtWorld(Vec3(0, 1, -1.01f)).Luma(), boxFace.Luma(), 2.0f);
+    EXPECT_EQ(renderer->Stats().shadowCasters, 2);
 }
 
 TEST_F(OffscreenRender, TransparentMaterialBlendsWithWhatIsBehind) {
