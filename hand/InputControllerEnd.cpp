@@ -51,7 +51,7 @@ void InputController::StartEndVasesRoutine() { StartSequence(EndVasesRoutine());
 
 cw::Sequence InputController::EndVasesRoutine() {
   cw::Ref<PlayerScript> runner = playerScript;
-  cw::SceneObject* hand = Owner();
+  cw::SceneObject* hand = Owner();  // this component's own object: it outlives the sequence
 
   // 1. Clench and shake while the clock runs at half speed.
   if (UIInGameCanvas* ui = InGameCanvas(); ui && ui->scoreLabel) ui->scoreLabel->Owner()->SetActive(false);
