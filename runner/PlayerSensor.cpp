@@ -6,7 +6,9 @@
 #include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
 #include "game/GameManager.h"
 #include "runner/PlayerScript.h"
 
@@ -71,3 +73,12 @@ int CheckTree(const cw::SceneObject& o, const std::string& file) {
 }  // namespace
 
 int PlayerSensor::CheckContent(const cw::SceneObject& root, const std::string& file) { return CheckTree(root, file); }
+
+// Every stored template, for --check-content: the sensor's contact rules would skip these faults.
+CW_CONTENT_CHECK(SensorContactFaults, [] {
+  for (const std::string& path : cw::Assets::ListAll()) {
+    if (cw::Assets::KindOf(path) != cw::Template::kAssetKind) continue;
+    auto tpl = cw::Assets::Load<cw::Template>(path);
+    if (tpl && tpl->Root()) PlayerSensor::CheckContent(*tpl->Root(), cw::Assets::Root() + "/" + path + ".json");
+  }
+});
