@@ -203,6 +203,41 @@ TEST_F(OffscreenRender, TransparentMaterialBlendsWithWhatIsBehind) {
     EXPECT_GT(p.r, 40);  // half of the grey box shows through
 }
 
+TEST_F(OffscreenRender, WorldTextSortsWithTransparentMeshes) {
+    auto glass = std::make_shared<Material>(ShaderKind::Transparent, Color{0.0f, 0.0f, 1.0f, 0.6f});
+    Add("Pane", Primitives::Box(Vec3(3, 3, 0.1f)), Vec3(0, 1, -3), Color{})->SetSharedMaterial(glass);
+    SceneObject* labelObj = SceneObject::Create("Label");
+    WorldText* label = labelObj->AddComponent<WorldText>();
+    label->text = "MM";
+    label->color = Color{1, 0, 0, 1};
+    label->fontSize = 1.2f;
+    label->boxSize = Vec2(2.0f, 1.5f);
+    auto count = [&](auto&& test) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += test(At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto pureRed = [](Pixel p) { return p.r > 180 && p.g < 60 && p.b < 60; };
+    auto redThroughBlue = [](Pixel p) { return p.r > 60 && p.b > 120 && p.g < 60; };
+    struct Case {
+        const char* where;
+        float z;
+        bool behindGlass;
+    };
+    const Case cases[] = {{"in front of the glass", -4.0f, false}, {"behind the glass", -1.5f, true}};
+    for (const Case& c : cases) {
+        labelObj->transform.SetPosition(Vec3(0, 1, c.z));
+        Draw();
+        if (c.behindGlass) {
+            EXPECT_EQ(count(pureRed), 0) << c.where;
+            EXPECT_GT(count(redThroughBlue), 100) << c.where;
+        } else {
+            EXPECT_GT(count(pureRed), 100) << c.where;
+        }
+    }
+}
+
 TEST_F(OffscreenRender, WorldTextAndInterfaceAreDrawn) {
     SceneObject* labelObj = SceneObject::Create("Label");
     labelObj->transform.SetPosition(Vec3(0, 1, -1.2f));
