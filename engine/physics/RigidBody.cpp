@@ -115,6 +115,17 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   body_->activate(true);
 }
 
+namespace {
+// The world inertia tensor times v; axes without inertia (flat shapes) take nothing.
+btVector3 InertiaTimes(const btRigidBody& b, const btVector3& v) {
+  const btMatrix3x3& r = b.getWorldTransform().getBasis();
+  const btVector3 inv = b.getInvInertiaDiagLocal();
+  btVector3 local = v * r;  // into the body's axes
+  for (int i = 0; i < 3; ++i) local[i] = inv[i] > 0 ? local[i] / inv[i] : 0;
+  return r * local;
+}
+}  // namespace
+
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
   if (!EnsureBody() || isKinematic || body_->getInvMass() == 0) return;
   const btVector3 t = ToBt(torque);
@@ -123,13 +134,13 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
       body_->applyTorque(t);
       break;
     case ForceMode::Acceleration:
-      body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * t);
+      body_->applyTorque(InertiaTimes(*body_, t));
       break;
     case ForceMode::Impulse:
       body_->applyTorqueImpulse(t);
       break;
     case ForceMode::VelocityChange:
-      body_->applyTorqueImpulse(body_->getInvInertiaTensorWorld().inverse() * t);
+      body_->applyTorqueImpulse(InertiaTimes(*body_, t));
       break;
   }
   body_->activate(true);

@@ -114,6 +114,22 @@ TEST_F(RigidBodyTest, ImpulseRightAfterLeavingKinematicIsKept) {
   EXPECT_NEAR(pelvis->transform.Position().z, 3.0f * 6.0f / 60.0f, 1e-3f);
 }
 
+TEST_F(RigidBodyTest, TorqueModes) {
+  physics->SetGravity(Vec3(0.0f));
+  SceneObject* wheel = Box("Wheel", Vec3(0.0f), Vec3(2.0f, 1.0f, 1.0f));
+  wheel->transform.SetRotation(EulerToQuat(Vec3(0.0f, 30.0f, 0.0f)));
+  auto* body = wheel->GetComponent<RigidBody>();
+  body->angularDrag = 0.0f;
+  body->AddTorque(Vec3(0.0f, glm::radians(90.0f), 0.0f), ForceMode::VelocityChange);
+  EXPECT_NEAR(body->AngularVelocity().y, 90.0f, 1e-2f);
+  EXPECT_NEAR(body->AngularVelocity().x, 0.0f, 1e-3f);
+  // The same spin as an impulse depends on the inertia about y: m (x^2 + z^2) / 12 = 5 / 12.
+  SceneObject* other = Box("Other", Vec3(5.0f, 0.0f, 0.0f), Vec3(2.0f, 1.0f, 1.0f));
+  auto* b2 = other->GetComponent<RigidBody>();
+  b2->AddTorque(Vec3(0.0f, 5.0f / 12.0f, 0.0f), ForceMode::Impulse);
+  EXPECT_NEAR(b2->AngularVelocity().y, glm::degrees(1.0f), 0.5f);
+}
+
 TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
   MeshGround();
   SceneObject* box = Box("Box", Vec3(0.0f, 0.5f, 0.0f));
