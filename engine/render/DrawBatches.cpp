@@ -1,6 +1,7 @@
 #include "engine/render/DrawBatches.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -14,9 +15,17 @@ const std::string kTint = "_ColorTint";
 // Lit and transparent surfaces take the light; the rest draw their colour as it is.
 bool Lit(const Material& m) { return m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent; }
 
+// Sorting needs a strict order: a NaN (a broken transform or texture scale) must not reach a comparison.
+float Ordered(float v) { return std::isnan(v) ? 0.0f : v; }
+
 auto LookKey(const Material& m) {
     const Vec2 s = m.TextureScale();
-    return std::make_tuple(Lit(m), m.mainTexture.get(), s.x, s.y, m.textureOffset.x, m.textureOffset.y);
+    return std::make_tuple(Lit(m), m.mainTexture.get(), Ordered(s.x), Ordered(s.y), Ordered(m.textureOffset.x),
+                           Ordered(m.textureOffset.y));
+}
+
+void OrderDepths(std::vector<DrawItem>& items) {
+    for (DrawItem& d : items) d.depth = Ordered(d.depth);
 }
 
 bool SameDraw(const DrawItem& a, const DrawItem& b) {
@@ -49,6 +58,7 @@ bool SameLook(const Material& a, const Material& b) { return LookKey(a) == LookK
 
 void BuildOpaqueBatches(std::vector<DrawItem>& items, std::vector<DrawBatch>& batches) {
     batches.clear();
+    OrderDepths(items);
     std::sort(items.begin(), items.end(), DrawLess);
     for (uint32_t i = 0; i < items.size();) {
         uint32_t j = i + 1;
@@ -63,6 +73,7 @@ void BuildOpaqueBatches(std::vector<DrawItem>& items, std::vector<DrawBatch>& ba
 
 void BuildTransparentBatches(std::vector<DrawItem>& items, std::vector<DrawBatch>& batches) {
     batches.clear();
+    OrderDepths(items);
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     for (uint32_t i = 0; i < items.size();) {
         uint32_t j = i + 1;

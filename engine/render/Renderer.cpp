@@ -554,7 +554,7 @@ void Renderer::PrepareWorldText(const Camera& camera, std::vector<DrawItem>& tra
     for (WorldText* t : RenderRegistry<WorldText>::All()) {
         if (!RenderRegistry<WorldText>::IsDrawn(t) || t->text.empty()) continue;
         const float depth = glm::distance(t->Owner()->transform.Position(), eye);
-        if (depth > camera.CullDistanceForLayer(t->Owner()->layer)) continue;
+        if (!(depth <= camera.CullDistanceForLayer(t->Owner()->layer))) continue;  // NaN: a broken transform
         order.push_back({depth, t});
     }
     // Farthest first, so labels next to each other in drawing order are next to each other in the

@@ -1,6 +1,7 @@
 // Grouping mesh draws into instanced calls: what may share a call, and the order calls are made in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,25 @@ TEST_F(DrawBatchesTest, TransparentDrawsStayBackToFrontAndOnlyNeighboursMerge) {
     EXPECT_EQ(batches[0].count, 2u);
     EXPECT_EQ(batches[1].count, 1u);
     EXPECT_EQ(batches[2].count, 2u);
+}
+
+TEST_F(DrawBatchesTest, BrokenNumbersStillSortSafely) {
+    Material* nanScale = const_cast<Material*>(Make(ShaderKind::Lit, Color{1, 1, 1, 1}));
+    nanScale->SetTextureScale(Vec2(std::nanf(""), 1.0f));
+    const Material* plain = Make(ShaderKind::Lit, Color{1, 1, 1, 1});
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 200; ++i) {
+        const float depth = i % 7 == 0 ? std::nanf("") : static_cast<float>((i * 37) % 101);
+        items.push_back(Item(i % 2 ? kCube : kVase, i % 3 ? plain : nanScale, depth));
+    }
+    std::vector<DrawItem> transparent = items;
+    std::vector<DrawBatch> batches;
+    BuildOpaqueBatches(items, batches);
+    uint32_t total = 0;
+    for (const DrawBatch& b : batches) total += b.count;
+    EXPECT_EQ(total, 200u);
+    BuildTransparentBatches(transparent, batches);
+    for (size_t i = 1; i < transparent.size(); ++i) EXPECT_GE(transparent[i - 1].depth, transparent[i].depth);
 }
 
 TEST_F(DrawBatchesTest, InstanceColourIsTheMainColourTimesTheTint) {
