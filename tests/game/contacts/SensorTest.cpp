@@ -40,6 +40,30 @@ TEST_F(Sensor, AnObstacleAtRestKillsTheRunner) {
   EXPECT_TRUE(ic->locked);
 }
 
+TEST_F(Sensor, TheRagdollTakesTwentyTimesTheObstaclesVelocity) {
+  cw::SceneObject* pelvis = cw::SceneObject::Create("Pelvis", runnerObject);
+  pelvis->transform.SetLocalPosition({0.0f, 1.0f, 0.0f});
+  pelvis->AddComponent<cw::BoxCollider>();
+  auto* body = pelvis->AddComponent<cw::RigidBody>();
+  body->mass = 10.0f;
+  body->useGravity = false;
+  runner->skeletonRoot = pelvis;
+  runner->skeletonPelvis = body;
+  Begin();
+  ASSERT_TRUE(body->isKinematic);
+
+  cw::SceneObject* piece = Piece("Cube", kScoring, "Obstacle", {0.0f, 3.0f, 6.0f});
+  piece->GetComponent<cw::RigidBody>()->useGravity = false;
+  world->Frame(kDt);
+  piece->GetComponent<cw::RigidBody>()->SetVelocity({0.0f, 0.0f, -3.0f});
+  world->Frame(kDt);
+  const cw::Vec3 v = piece->GetComponent<cw::RigidBody>()->Velocity();
+  sensor->OnTriggerEnter(*piece->GetComponent<cw::BoxCollider>());
+  world->Frame(kDt);
+  // An impulse of 20 x v on 10 kg: a velocity change of 2 x v.
+  EXPECT_NEAR(body->Velocity().z, 2.0f * v.z, 0.05f);
+}
+
 TEST_F(Sensor, AnObstacleColliderBelowItsBodyCountsToo) {
   Begin();
   cw::SceneObject* body = Piece("Wall");
