@@ -136,6 +136,21 @@ TEST_F(ContactEventsTest, TriggerRidingOnAKinematicBodyMeetsStaticColliders) {
   EXPECT_EQ(onButton->begins, 0);  // a trigger never collides
 }
 
+TEST_F(ContactEventsTest, TriggerFlagChangedAtRunTime) {
+  SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), false);
+  auto* rz = zone->AddComponent<Recorder>();
+  SceneObject* probe = Sphere("Probe", Vec3(0.0f, 0.5f, 0.0f), 0.25f);
+  probe->GetComponent<RigidBody>()->useGravity = false;
+  Steps(2);
+  EXPECT_EQ(rz->begins, 1);
+  EXPECT_EQ(rz->enters, 0);
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  Steps(2);
+  EXPECT_EQ(rz->enters, 1);
+  EXPECT_EQ(rz->stays, 1);
+  EXPECT_EQ(rz->begins, 1);
+}
+
 TEST_F(ContactEventsTest, CollisionGoesToTheBodyObjectOfAChildCollider) {
   SceneObject* ground = MeshGround();
   SceneObject* body = SceneObject::Create("Body");

@@ -320,6 +320,41 @@ TEST_F(RigidBodyTest, LayerChangedAtRunTimeTakesEffectNextStep) {
   EXPECT_LT(bone->transform.Position().y, -0.5f);  // through the player layer, falling freely
 }
 
+TEST_F(RigidBodyTest, CollidersMoveBetweenBodiesAndParts) {
+  physics->SetGravity(Vec3(0.0f));
+  SceneObject* a = SceneObject::Create("A");
+  a->AddComponent<RigidBody>();
+  SceneObject* b = SceneObject::Create("B");
+  b->transform.SetPosition(Vec3(10.0f, 0.0f, 0.0f));
+  b->AddComponent<RigidBody>();
+  SceneObject* part = Box("Part", Vec3(1.0f, 0.0f, 0.0f), Vec3(1.0f), false);
+  SceneObject* other = Box("Other", Vec3(-1.0f, 0.0f, 0.0f), Vec3(1.0f), false);
+  part->transform.SetParent(a);
+  other->transform.SetParent(a);
+  Steps(1);
+  auto* pc = part->GetComponent<BoxCollider>();
+  EXPECT_EQ(pc->AttachedBody(), a->GetComponent<RigidBody>());
+  part->transform.SetParent(b);
+  Steps(1);
+  EXPECT_EQ(pc->AttachedBody(), b->GetComponent<RigidBody>());
+  // Disabled, a part leaves its body's shape; the ray then finds the other part only.
+  other->GetComponent<BoxCollider>()->SetEnabled(false);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vec3(-1.0f, 5.0f, 0.0f), -kUp, hit, 10.0f, LayerMask::All()));
+  other->GetComponent<BoxCollider>()->SetEnabled(true);
+  ASSERT_TRUE(Physics::Raycast(Vec3(-1.0f, 5.0f, 0.0f), -kUp, hit, 10.0f, LayerMask::All()));
+  EXPECT_EQ(hit.collider, other->GetComponent<BoxCollider>());
+  EXPECT_EQ(hit.rigidbody, a->GetComponent<RigidBody>());
+  // Without its body, a part becomes static where it is.
+  a->GetComponent<RigidBody>()->SetEnabled(false);
+  ASSERT_TRUE(Physics::Raycast(Vec3(-1.0f, 5.0f, 0.0f), -kUp, hit, 10.0f, LayerMask::All()));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_TRUE(Physics::CheckSphere(Vec3(1.0f, 0.0f, 0.0f), 0.2f, LayerMask::All()));  // Part kept its place on B
+  SceneObject::Destroy(b);
+  Steps(1);
+  EXPECT_FALSE(Physics::CheckSphere(Vec3(1.0f, 0.0f, 0.0f), 0.2f, LayerMask::All()));
+}
+
 TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / "cw_physics_settings";
