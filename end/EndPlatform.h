@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/LayerMask.h"
+#include "engine/path/PathHolder.h"
 #include "engine/runtime/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"

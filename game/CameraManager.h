@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
-
-namespace cw {
-class Camera;
-}
 
 class CameraManager : public cw::Component {
   CW_COMPONENT(CameraManager)
