@@ -8,7 +8,11 @@
 
 namespace cw {
 
-GpuCache::GpuCache() {
+namespace {
+uint64_t gNextCacheSerial = 1;
+}
+
+GpuCache::GpuCache() : serial_(gNextCacheSerial++) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -148,10 +152,11 @@ GLuint GpuCache::Get(const std::shared_ptr<Texture>& texture) {
 GLuint GpuCache::Get(const UiTexture& t) {
     const size_t need = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * static_cast<size_t>(t.channels);
     if (t.width <= 0 || t.height <= 0 || (t.channels != 1 && t.channels != 4) || t.pixels.size() < need) return white_;
-    if (!t.gpuId) {
+    if (!t.gpuId || t.gpuCache != serial_) {
         glGenTextures(1, &t.gpuId);
         uiTextures_.push_back(t.gpuId);
         t.gpuVersion = ~uint64_t{0};
+        t.gpuCache = serial_;
     }
     if (t.gpuVersion != t.version) {
         if (t.channels == 4) {

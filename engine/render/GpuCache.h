@@ -4,6 +4,7 @@
 // one at the same address) never reuses stale buffers; Sweep() frees the copies of dead objects.
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,7 @@ private:
     std::vector<GLuint> uiTextures_;
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
+    uint64_t serial_;  // unique for the run: tells this cache's UI texture names from a former cache's
 };
 
 }  // namespace cw

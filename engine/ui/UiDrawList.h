@@ -14,8 +14,11 @@ struct UiTexture {
     int width = 0, height = 0, channels = 4;
     std::vector<uint8_t> pixels;
     uint64_t version = 0;
+    // The renderer's copy: its texture name, the version uploaded, and which GPU cache made it (a name
+    // from a cache that is gone, or from another context, means nothing and is never used).
     mutable uint32_t gpuId = 0;
     mutable uint64_t gpuVersion = 0;
+    mutable uint64_t gpuCache = 0;
 };
 
 struct UiVertex {

@@ -238,6 +238,34 @@ TEST_F(OffscreenRender, WorldTextSortsWithTransparentMeshes) {
     }
 }
 
+TEST_F(OffscreenRender, TextStillDrawsAfterTheRendererIsReplaced) {
+    // The font atlas outlives renderers; a new renderer must upload its own copy, not use the name a
+    // former one deleted.
+    SceneObject* labelObj = SceneObject::Create("Label");
+    labelObj->transform.SetPosition(Vec3(0, 1, -1.2f));
+    WorldText* label = labelObj->AddComponent<WorldText>();
+    label->text = "MM";
+    label->color = Color{1, 0, 0, 1};
+    label->fontSize = 1.2f;
+    label->boxSize = Vec2(2.0f, 1.5f);
+    auto redPixels = [&]() {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Pixel p = At(x, y);
+                n += p.r > 180 && p.g < 80 && p.b < 80 ? 1 : 0;
+            }
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        Draw();
+        EXPECT_GT(redPixels(), 100) << "renderer " << round;
+        renderer = std::make_unique<Renderer>(window);
+        std::string error;
+        ASSERT_TRUE(renderer->Init(&error)) << error;
+    }
+}
+
 TEST_F(OffscreenRender, WorldTextAndInterfaceAreDrawn) {
     SceneObject* labelObj = SceneObject::Create("Label");
     labelObj->transform.SetPosition(Vec3(0, 1, -1.2f));
