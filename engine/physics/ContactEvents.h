@@ -5,7 +5,9 @@
 //  - two solid colliders (at least one with a rigid body, kinematic included) that start touching give
 //    one OnCollisionBegin on each side; nothing more while they keep touching;
 //  - a trigger and a collider that start to overlap give OnTriggerEnter on that step, OnTriggerStay on
-//    every later step while they overlap, and OnTriggerExit on the first step they no longer do.
+//    every later step while they overlap, and OnTriggerExit on the first step they no longer do. The
+//    collider may be solid (with a body or not) or another trigger, as long as one of two triggers
+//    moves with a rigid body (a sensor carried by a kinematic body passing through a checkpoint volume).
 // A pair starts when its closest points are within kBeginDistance (solid) or overlap (trigger), and
 // lasts while Bullet keeps any contact point for it (about 0.02 apart); the gap keeps resting bodies
 // from beginning again and again.

@@ -136,6 +136,22 @@ TEST_F(ContactEventsTest, TriggerRidingOnAKinematicBodyMeetsStaticColliders) {
   EXPECT_EQ(onButton->begins, 0);  // a trigger never collides
 }
 
+TEST_F(ContactEventsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
+  SceneObject* flag = Box("Flag", Vec3(0.0f), Vec3(2.0f), false);
+  flag->GetComponent<BoxCollider>()->isTrigger = true;
+  std::vector<std::string> log;
+  flag->AddComponent<Recorder>()->log = &log;
+  SceneObject* still = Sphere("Still", Vec3(0.5f, 0.0f, 0.0f), 0.25f, false);
+  still->GetComponent<SphereCollider>()->isTrigger = true;
+  SceneObject* sensor = Sphere("Sensor", Vec3(-0.5f, 0.0f, 0.0f), 0.25f);
+  sensor->GetComponent<RigidBody>()->isKinematic = true;
+  sensor->GetComponent<SphereCollider>()->isTrigger = true;
+  auto* rs = sensor->AddComponent<Recorder>();
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Flag enter Sensor"}));  // not the other static trigger
+  EXPECT_EQ(rs->enters, 1);
+}
+
 TEST_F(ContactEventsTest, TriggerFlagChangedAtRunTime) {
   SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), false);
   auto* rz = zone->AddComponent<Recorder>();
