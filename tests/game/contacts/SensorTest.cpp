@@ -40,7 +40,9 @@ TEST_F(Sensor, AnObstacleAtRestKillsTheRunner) {
   EXPECT_TRUE(ic->locked);
 }
 
-TEST_F(Sensor, TheRagdollTakesTwentyTimesTheObstaclesVelocity) {
+class SensorImpulse : public Sensor, public ::testing::WithParamInterface<float> {};
+
+TEST_P(SensorImpulse, TheRagdollTakesTwentyTimesTheObstaclesVelocity) {
   cw::SceneObject* pelvis = cw::SceneObject::Create("Pelvis", runnerObject);
   pelvis->transform.SetLocalPosition({0.0f, 1.0f, 0.0f});
   pelvis->AddComponent<cw::BoxCollider>();
@@ -55,14 +57,18 @@ TEST_F(Sensor, TheRagdollTakesTwentyTimesTheObstaclesVelocity) {
   cw::SceneObject* piece = Piece("Cube", kScoring, "Obstacle", {0.0f, 3.0f, 6.0f});
   piece->GetComponent<cw::RigidBody>()->useGravity = false;
   world->Frame(kDt);
-  piece->GetComponent<cw::RigidBody>()->SetVelocity({0.0f, 0.0f, -3.0f});
+  piece->GetComponent<cw::RigidBody>()->SetVelocity({0.0f, 0.0f, GetParam()});
   world->Frame(kDt);
   const cw::Vec3 v = piece->GetComponent<cw::RigidBody>()->Velocity();
   sensor->OnTriggerEnter(*piece->GetComponent<cw::BoxCollider>());
+  EXPECT_TRUE(runner->isDead);
   world->Frame(kDt);
-  // An impulse of 20 x v on 10 kg: a velocity change of 2 x v.
+  // An impulse of 20 x v on 10 kg: a velocity change of 2 x v; a piece at rest gives none at all.
   EXPECT_NEAR(body->Velocity().z, 2.0f * v.z, 0.05f);
+  EXPECT_NEAR(glm::length(body->Velocity()), 2.0f * glm::length(v), 0.05f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SensorImpulse, ::testing::Values(0.0f, -3.0f, -8.0f));
 
 TEST_F(Sensor, AnObstacleColliderBelowItsBodyCountsToo) {
   Begin();
