@@ -18,7 +18,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour per instance: nothing to interpolate
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -43,7 +43,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
