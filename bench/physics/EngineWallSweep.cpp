@@ -1,6 +1,7 @@
 // The wall-sweep scenario through the engine: scene objects with rigid bodies and colliders, stepped by
 // the frame loop (one physics step per frame), pieces that fall off removed by destroying their objects.
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,10 @@ WallSweepResult RunEngine() {
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   result.bodies = static_cast<int>(alive.size());
+  if (physics->StepCount() != WallSweep::kSteps) {
+    std::fprintf(stderr, "wall-sweep: the engine ran %lld physics steps, not %d\n",
+                 static_cast<long long>(physics->StepCount()), WallSweep::kSteps);
+  }
   if (SceneObject* b = firstBox.Get(); b && b->ActiveSelf()) result.y0 = b->transform.Position().y;
   if (SceneObject* b = lastWallBox.Get(); b && b->ActiveSelf()) result.yLastWall = b->transform.Position().y;
   return result;
