@@ -461,24 +461,37 @@ void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Ma
     for (TrailRenderer* t : RenderRegistry<TrailRenderer>::All()) {
         if (!RenderRegistry<TrailRenderer>::IsDrawn(t)) continue;
         const auto& pts = t->Points();
-        if (pts.size() < 2 || t->time <= 0.0f) continue;
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            auto edge = [&](size_t k, Vec3& left, Vec3& right, Color& col) {
-                const Vec3 p = pts[k].position;
-                const Vec3 dir = k + 1 < pts.size() ? pts[k + 1].position - p : p - pts[k - 1].position;
-                const Vec3 side = SafeNormalize(glm::cross(dir, eye - p), camRight);
-                const float age = Clamp01(static_cast<float>((now - pts[k].birth) / t->time));
-                const float half = 0.5f * t->width * (1.0f - age);
-                left = p - side * half;
-                right = p + side * half;
-                col = t->color;
-                col.a *= 1.0f - age;
-            };
-            Vec3 l0, r0, l1, r1;
-            Color c0, c1;
-            edge(i, l0, r0, c0);
+        const size_t n = pts.size();
+        if (n < 2 || t->time <= 0.0f) continue;
+        // The ribbon's sideways direction at each point: across the path (taken over both neighbours,
+        // so one short step cannot swing it) and across the view. It keeps its sign from point to
+        // point, or a ribbon turning towards the camera would twist into a bow tie.
+        auto& sides = trailSides_;
+        sides.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const Vec3 dir = pts[std::min(k + 1, n - 1)].position - pts[k > 0 ? k - 1 : 0].position;
+            const Vec3 fallback = k > 0 ? sides[k - 1] : camRight;
+            Vec3 side = SafeNormalize(glm::cross(dir, eye - pts[k].position), fallback);
+            if (k > 0 && glm::dot(side, sides[k - 1]) < 0.0f) side = -side;
+            sides[k] = side;
+        }
+        auto edge = [&](size_t k, Vec3& left, Vec3& right, Color& col) {
+            const float age = Clamp01(static_cast<float>((now - pts[k].birth) / t->time));
+            const float half = 0.5f * t->width * (1.0f - age);
+            left = pts[k].position - sides[k] * half;
+            right = pts[k].position + sides[k] * half;
+            col = t->color;
+            col.a *= 1.0f - age;
+        };
+        Vec3 l0, r0, l1, r1;
+        Color c0, c1;
+        edge(0, l0, r0, c0);
+        for (size_t i = 0; i + 1 < n; ++i) {
             edge(i + 1, l1, r1, c1);
             b.AddQuad({l0, {0, 0}, c0}, {r0, {1, 0}, c0}, {r1, {1, 1}, c1}, {l1, {0, 1}, c1});
+            l0 = l1;
+            r0 = r1;
+            c0 = c1;
         }
     }
     const uint32_t plainEnd0 = static_cast<uint32_t>(b.indices.size());

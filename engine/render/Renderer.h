@@ -113,6 +113,7 @@ private:
     std::vector<TextRun> textRuns_;
     std::vector<std::pair<float, WorldText*>> textOrder_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<Vec3> trailSides_;
     std::function<void(UiDrawList&, int, int)> uiSource_;
     UiDrawList uiList_;
     RenderStats stats_;
