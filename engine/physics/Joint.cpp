@@ -73,6 +73,13 @@ void Joint::Sync(btDiscreteDynamicsWorld& world) {
   constraint_ = MakeConstraint(*a->body_, b ? b->body_.get() : nullptr, frameA, frameB);
   if (!constraint_) return;
   world.addConstraint(constraint_.get(), !enableCollision);
+  if (!enableCollision && b) {
+    // Contacts the two bodies already had would still be solved: drop their pairs so only the joint holds.
+    btOverlappingPairCache* pairs = world.getBroadphase()->getOverlappingPairCache();
+    for (btRigidBody* r : {a->body_.get(), b->body_.get()}) {
+      if (r->getBroadphaseHandle()) pairs->cleanProxyFromPairs(r->getBroadphaseHandle(), world.getDispatcher());
+    }
+  }
   bodyA_ = a;
   bodyB_ = b;
   a->body_->activate(true);
