@@ -12,7 +12,12 @@
 // Kinematic bodies ignore the mode (they are placed where their object is).
 //
 // Freeze flags (`constraints`): position x = 2, y = 4, z = 8, rotation x = 16, y = 32, z = 64. Frozen
-// axes keep the value they had when frozen (or when the body was last placed by code), exactly.
+// position axes keep the value they had when frozen (or when the body was last placed by code),
+// exactly; so does the rotation when all three rotation axes are frozen. One or two frozen rotation axes
+// (about world axes) are held by Bullet's angular factors: very nearly, not bit for bit.
+//
+// The centre of mass is the object's origin. A compound body's inertia is Bullet's box estimate of the
+// compound's bounds.
 #pragma once
 
 #include <cstdint>
