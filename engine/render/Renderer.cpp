@@ -22,7 +22,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleEffect.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
@@ -30,7 +29,6 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/ShadowMap.h"
 #include "engine/render/SpriteBatch.h"
-#include "engine/render/TrailRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/runtime/World.h"
 #include "engine/ui/Font.h"
@@ -452,88 +450,14 @@ void Renderer::DrawSky(const Mat4& invViewProj, const Material& sky) {
 void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj) {
     SpriteBatch& b = *sprites_;
     b.Clear();
-    const Vec3 eye = camera.Owner()->transform.Position();
-    const Vec3 camRight(view[0][0], view[1][0], view[2][0]);
-    const Vec3 camUp(view[0][1], view[1][1], view[2][1]);
-    const double now = Time::time();
-
-    // Trails: a camera-facing ribbon through the recorded points, narrowing and fading with age.
-    for (TrailRenderer* t : RenderRegistry<TrailRenderer>::All()) {
-        if (!RenderRegistry<TrailRenderer>::IsDrawn(t)) continue;
-        const auto& pts = t->Points();
-        const size_t n = pts.size();
-        if (n < 2 || t->time <= 0.0f) continue;
-        // The ribbon's sideways direction at each point: across the path (taken over both neighbours,
-        // so one short step cannot swing it) and across the view. It keeps its sign from point to
-        // point, or a ribbon turning towards the camera would twist into a bow tie.
-        auto& sides = trailSides_;
-        sides.resize(n);
-        for (size_t k = 0; k < n; ++k) {
-            const Vec3 dir = pts[std::min(k + 1, n - 1)].position - pts[k > 0 ? k - 1 : 0].position;
-            const Vec3 fallback = k > 0 ? sides[k - 1] : camRight;
-            Vec3 side = SafeNormalize(glm::cross(dir, eye - pts[k].position), fallback);
-            if (k > 0 && glm::dot(side, sides[k - 1]) < 0.0f) side = -side;
-            sides[k] = side;
-        }
-        auto edge = [&](size_t k, Vec3& left, Vec3& right, Color& col) {
-            const float age = Clamp01(static_cast<float>((now - pts[k].birth) / t->time));
-            const float half = 0.5f * t->width * (1.0f - age);
-            left = pts[k].position - sides[k] * half;
-            right = pts[k].position + sides[k] * half;
-            col = t->color;
-            col.a *= 1.0f - age;
-        };
-        Vec3 l0, r0, l1, r1;
-        Color c0, c1;
-        edge(0, l0, r0, c0);
-        for (size_t i = 0; i + 1 < n; ++i) {
-            edge(i + 1, l1, r1, c1);
-            b.AddQuad({l0, {0, 0}, c0}, {r0, {1, 0}, c0}, {r1, {1, 1}, c1}, {l1, {0, 1}, c1});
-            l0 = l1;
-            r0 = r1;
-            c0 = c1;
-        }
-    }
-    const uint32_t plainEnd0 = static_cast<uint32_t>(b.indices.size());
-
-    // Particles: hard-edged ones (confetti, streaks) first, then soft discs.
-    auto addParticles = [&](bool soft) {
-        for (ParticleEffect* e : RenderRegistry<ParticleEffect>::All()) {
-            if (!RenderRegistry<ParticleEffect>::IsDrawn(e)) continue;
-            const bool isSoft = e->preset == ParticlePreset::SmokePuff || e->preset == ParticlePreset::FireTrail ||
-                                e->preset == ParticlePreset::Sparkle;
-            if (isSoft != soft) continue;
-            for (const auto& p : e->Particles()) {
-                const float f = Clamp01(p.age / std::max(p.life, 1e-3f));
-                Color col = p.color;
-                float size = p.size;
-                switch (e->preset) {
-                    case ParticlePreset::SmokePuff: size *= 1.0f + 1.5f * f; col.a *= 1.0f - f; break;
-                    case ParticlePreset::FireTrail: size *= 1.0f - 0.7f * f; col.g *= 1.0f - 0.6f * f; col.a *= 1.0f - f; break;
-                    case ParticlePreset::Sparkle: size *= 1.0f - 0.5f * f; col.a *= 1.0f - f * f; break;
-                    default: col.a *= f > 0.8f ? (1.0f - f) * 5.0f : 1.0f; break;
-                }
-                Vec3 ax, ay;
-                if (e->Stretched()) {
-                    const Vec3 v = p.velocity;
-                    ax = SafeNormalize(v, camUp) * (0.4f + glm::length(v) * 0.04f);
-                    ay = SafeNormalize(glm::cross(v, eye - p.position), camRight) * size;
-                } else {
-                    const float ca = std::cos(p.angle), sa = std::sin(p.angle);
-                    ax = (camRight * ca + camUp * sa) * size;
-                    ay = (camUp * ca - camRight * sa) * size * (e->preset == ParticlePreset::Confetti ? 0.6f : 1.0f);
-                }
-                const Vec3 c = p.position;
-                b.AddQuad({c - ax - ay, {0, 0}, col}, {c + ax - ay, {1, 0}, col}, {c + ax + ay, {1, 1}, col},
-                          {c - ax + ay, {0, 1}, col});
-            }
-        }
-    };
-    addParticles(false);
+    const ViewBasis basis{camera.Owner()->transform.Position(), Vec3(view[0][0], view[1][0], view[2][0]),
+                          Vec3(view[0][1], view[1][1], view[2][1])};
+    // Trails and hard-edged particles (confetti, streaks) first, then the soft discs.
+    effects_.AppendTrails(basis, Time::time(), b);
+    EffectGeometry::AppendAllParticles(basis, false, b);
     const uint32_t plainEnd = static_cast<uint32_t>(b.indices.size());
-    addParticles(true);
+    EffectGeometry::AppendAllParticles(basis, true, b);
     const uint32_t softEnd = static_cast<uint32_t>(b.indices.size());
-    (void)plainEnd0;
 
     if (b.Empty()) return;
     b.Upload();

@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawBatches.h"
+#include "engine/render/EffectGeometry.h"
 #include "engine/render/StatsOverlay.h"
 #include "engine/runtime/EngineSystem.h"
 #include "engine/ui/Font.h"
@@ -113,7 +114,7 @@ private:
     std::vector<TextRun> textRuns_;
     std::vector<std::pair<float, WorldText*>> textOrder_;
     std::vector<GlyphQuad> glyphs_;
-    std::vector<Vec3> trailSides_;
+    EffectGeometry effects_;
     std::function<void(UiDrawList&, int, int)> uiSource_;
     UiDrawList uiList_;
     RenderStats stats_;

@@ -27,12 +27,6 @@ SpriteBatch::~SpriteBatch() {
     glDeleteBuffers(1, &ibo_);
 }
 
-void SpriteBatch::AddQuad(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c, const SpriteVertex& d) {
-    const auto base = static_cast<uint32_t>(vertices.size());
-    vertices.insert(vertices.end(), {a, b, c, d});
-    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-}
-
 void SpriteBatch::Upload() {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
