@@ -166,7 +166,7 @@ void GameManager::StartGame() {
   SwitchTo(UIManager::CanvasName::InGameCanvas);
   if (inGame) {
     if (hideInGameUI) {
-      if (inGame->scoreLabel) inGame->scoreLabel->SetEnabled(false);
+      inGame->ShowScore(false);
     } else {
       inGame->ActivateProgressBar(currentLevel);
     }

@@ -54,7 +54,7 @@ cw::Sequence InputController::EndVasesRoutine() {
   cw::SceneObject* hand = Owner();  // this component's own object: it outlives the sequence
 
   // 1. Clench and shake while the clock runs at half speed.
-  if (UIInGameCanvas* ui = InGameCanvas(); ui && ui->scoreLabel) ui->scoreLabel->Owner()->SetActive(false);
+  if (UIInGameCanvas* ui = InGameCanvas()) ui->ShowScore(false);
   HalfSpeedMoment halfSpeed;
   if (runner) runner->AdjustSpeed(0.0f, 1.0f);
   locked = true;

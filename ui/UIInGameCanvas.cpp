@@ -37,6 +37,7 @@ void UIInGameCanvas::Reflect(cw::TypeBuilder<UIInGameCanvas>& t) {
       .Field("sideBarObject", &UIInGameCanvas::sideBarObject)
       .Field("sideBarFill", &UIInGameCanvas::sideBarFill)
       .Field("continueButtonObject", &UIInGameCanvas::continueButtonObject)
+      .Field("scorePanel", &UIInGameCanvas::scorePanel)
       .Method("ResetCanvas", &UIInGameCanvas::ResetCanvas)
       .Method("ActivateSideBar", &UIInGameCanvas::ActivateSideBar)
       .Method("ContinueButton", &UIInGameCanvas::ContinueButton);
@@ -48,7 +49,16 @@ void UIInGameCanvas::ResetCanvas() {
   if (messagesLabel) messagesLabel->SetEnabled(false);
   Show(progressBarObject, false);
   UpdateScore(0);
-  if (scoreLabel) scoreLabel->SetEnabled(true);
+  ShowScore(true);
+}
+
+void UIInGameCanvas::ShowScore(bool shown) {
+  if (scoreLabel) {
+    scoreLabel->SetEnabled(shown);
+    // Older hiding switched the label's object off; a shown score must come back whatever hid it.
+    if (shown) scoreLabel->Owner()->SetActive(true);
+  }
+  Show(scorePanel, shown);
 }
 
 void UIInGameCanvas::UpdateScore(int32_t score) {

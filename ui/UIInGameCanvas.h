@@ -32,9 +32,13 @@ class UIInGameCanvas : public cw::Component {
   cw::Ref<cw::SceneObject> sideBarObject;
   cw::Ref<cw::Image> sideBarFill;
   cw::Ref<cw::SceneObject> continueButtonObject;
+  // The backing the score label sits on; shown and hidden with the label so no empty frame is left.
+  cw::Ref<cw::SceneObject> scorePanel;
 
   void ResetCanvas();
   void UpdateScore(int32_t score);
+  // Shows or hides the score: the label and its panel (the label object itself is left active).
+  void ShowScore(bool shown);
   void ActivateProgressBar(int32_t level);
   void UpdateProgressBar(float fill);
   void ActivateSideBar();

@@ -1,0 +1,228 @@
+// The shipped scene played the way the app plays it: screens, input and the interface system, a finger
+// that taps the start area and then sweeps the hand across the track. A short level with nothing on the
+// track leads straight to the end platform; the run must get through the vases, the end sequence and the
+// complete screen, and the next button must build the next level with the progress saved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "end/EndPlatform.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/SaveStore.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScreenGroup.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSystem.h"
+#include "game/CameraManager.h"
+#include "game/GameManager.h"
+#include "hand/InputController.h"
+#include "level/LevelCreator.h"
+#include "runner/PlayerScript.h"
+#include "tests/platform/ScratchDir.h"
+#include "ui/UIInGameCanvas.h"
+#include "ui/UILevelCompleteCanvas.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+class FullLevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cw::ContentErrors::SetQuiet(true);
+    cw::ContentErrors::Clear();
+    cw::Assets::Clear();
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::SaveStore::Open(scratch.path);
+    cw::Analytics::Open({});
+    tracePath = (scratch.path / "trace.jsonl").string();
+    cw::Trace::Open(tracePath);
+    cw::Haptics::SetEnabled(true);
+    cw::Time::SetTimeScale(1.0f);
+    cw::Random::Seed(1);
+    cw::Screen::SetSize(kWidth, kHeight);
+    cw::Input::Reset();
+    world = std::make_unique<cw::World>();
+    world->AddSystem(std::make_unique<cw::Input>());
+    ui = world->AddSystem(std::make_unique<cw::UiSystem>());
+  }
+
+  void TearDown() override {
+    world.reset();
+    cw::Input::Reset();
+    cw::Trace::Close();
+    cw::Analytics::Close();
+    cw::SaveStore::Close();
+    cw::Time::SetTimeScale(1.0f);
+    cw::Assets::Clear();
+  }
+
+  // The shipped scene, playing `levels` in place of its own list (set before the first frame, when the
+  // game controller reads the save store and builds the first level).
+  GameManager* LoadScene(std::vector<std::string> levels) {
+    auto scene = cw::Assets::Load<cw::SceneAsset>("Scenes/Main");
+    if (!scene) return nullptr;
+    scene->Instantiate();
+    GameManager* game = GameManager::instance;
+    if (game) game->levelNames = std::move(levels);
+    return game;
+  }
+
+  // Runs frames until `done` holds or `seconds` of frames have passed; true when it held.
+  bool RunUntil(float seconds, const std::function<bool()>& done) {
+    for (int i = 0, n = static_cast<int>(seconds / kDt); i < n; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+
+  // One frame with the finger, once down, swinging the hand from side to side and a little forward.
+  void Frame() {
+    if (sweeping) {
+      ++sweepFrame;
+      const float t = static_cast<float>(sweepFrame) * kDt;
+      const float units = 6.0f * std::sin(2.0f * 3.14159265f * t / 1.2f);
+      const float forward = 6.0f * std::min(1.0f, t);
+      // The hand moves by the finger's movement scaled by 60 / screen width.
+      cw::Input::InjectTouch(0, cw::TouchPhase::Moved, kWidth * (0.5f + units / 60.0f),
+                             kHeight * 0.3f + forward * kWidth / 60.0f / 1.2f);
+    }
+    world->Frame(kDt);
+  }
+
+  void TapStartAndSweep() {
+    cw::Input::InjectTouch(0, cw::TouchPhase::Began, kWidth * 0.5f, kHeight * 0.3f);
+    Frame();
+    sweeping = true;
+  }
+
+  std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(tracePath);
+    std::string line;
+    while (std::getline(in, line)) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object() && j.value("event", "") == event) out.push_back(j);
+    }
+    return out;
+  }
+
+  // A screen counts as shown once it is active and has faded more than half way in.
+  static bool ScreenShown(const cw::Ref<cw::ScreenGroup>& group) {
+    return group && group->Owner()->ActiveInHierarchy() && group->alpha > 0.5f;
+  }
+  void RunFor(float seconds) {
+    for (int i = 0, n = static_cast<int>(seconds / kDt); i < n; ++i) Frame();
+  }
+
+  cw::test::ScratchDir scratch;
+  std::string tracePath;
+  std::unique_ptr<cw::World> world;
+  cw::UiSystem* ui = nullptr;
+  bool sweeping = false;
+  int sweepFrame = 0;
+};
+
+}  // namespace
+
+TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFollowingLevel) {
+  GameManager* game = LoadScene({"TestFinish", "Level01"});
+  ASSERT_NE(game, nullptr);
+  UIManager* screens = UIManager::instance;
+  ASSERT_NE(screens, nullptr);
+  UIInGameCanvas* inGame = screens->uIInGameCanvas.Get();
+  UILevelCompleteCanvas* complete = screens->uILevelCompleteCanvas.Get();
+  ASSERT_TRUE(inGame && complete && inGame->scoreLabel && inGame->scorePanel && inGame->sideBarFill);
+  LevelCreator* creator = game->levelCreator.Get();
+  ASSERT_NE(creator, nullptr);
+
+  ASSERT_TRUE(RunUntil(5.0f, [&] { return game->playerScript && !creator->IsBuilding(); }));
+  EXPECT_EQ(game->currentLevel, 1);
+  EXPECT_EQ(cw::ContentErrors::Count(), 0u);
+  PlayerScript* runner = game->playerScript.Get();
+  RunFor(1.0f);  // the loading screen goes, the start area shows
+
+  TapStartAndSweep();
+  ASSERT_TRUE(game->gameStarted);
+  EXPECT_TRUE(runner->startedRunning);
+
+  // Along the track and over the finish line onto the vase track, the character riding the hand.
+  ASSERT_TRUE(RunUntil(90.0f, [&] { return runner->isDead || runner->inputController->hitCheckers; }));
+  ASSERT_FALSE(runner->isDead);
+  ASSERT_NE(game->endPlatform.Get(), nullptr);
+  // The hand reaches the line first; the runner's own sensor follows a moment later.
+  EXPECT_TRUE(RunUntil(2.0f, [&] { return runner->myPath.Get() == game->endPlatform->trackVases.Get(); }));
+
+  // The sweeping hand smashes vases on the way to the end sequence, which starts the slide.
+  ASSERT_TRUE(RunUntil(30.0f, [&] { return runner->isDead || !TraceEvents("end_slide").empty(); }));
+  ASSERT_FALSE(runner->isDead);
+  const int32_t score = game->currentScore;
+  EXPECT_GT(score, 0);
+  EXPECT_GT(inGame->sideBarFill->FillAmount(), 0.0f);
+  EXPECT_EQ(cw::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(inGame->scorePanel->ActiveSelf()) << "the score and its panel are hidden for the end sequence";
+  EXPECT_EQ(runner->Owner()->Parent(), game->endPlatform->Owner());
+
+  // Walls break during the slide; the dance and the gesture lead to the complete screen.
+  ASSERT_TRUE(RunUntil(15.0f, [&] { return ScreenShown(screens->canvasGroups[3]); }));
+  EXPECT_FALSE(TraceEvents("wall_broken").empty());
+  EXPECT_GE(game->endMultiplier, 1.0f);
+  EXPECT_EQ(game->currentScore, score) << "nothing scores once the slide has begun";
+  EXPECT_EQ(game->currentLevel, 2);
+  EXPECT_EQ(cw::SaveStore::Instance().GetInt("Level", 0), 2);
+  EXPECT_EQ(complete->levelNumberLabel->Text(), "Level 1");
+
+  // The count-up ends at the score times the multiplier (halves to even).
+  const int32_t target = static_cast<int32_t>(std::nearbyint(game->endMultiplier * static_cast<float>(score)));
+  RunFor(4.0f);
+  EXPECT_EQ(complete->TargetScore(), target);
+  EXPECT_EQ(complete->scoreAmountLabel->Text(), std::to_string(std::max(target, score)));
+  EXPECT_EQ(game->currentScore, score);
+
+  // Next builds the following level; the menu comes back and a new run starts with a fresh score.
+  ASSERT_TRUE(ui->Press("NextButton"));
+  ASSERT_TRUE(RunUntil(5.0f, [&] { return !creator->IsBuilding() && game->playerScript.Get() != runner; }));
+  ASSERT_NE(game->playerScript.Get(), nullptr);
+  const auto ready = TraceEvents("level_ready");
+  ASSERT_EQ(ready.size(), 2u);
+  EXPECT_EQ(ready.back().value("name", ""), "Level01");
+  EXPECT_EQ(ready.back().value("level", 0), 2);
+  EXPECT_TRUE(ScreenShown(screens->canvasGroups[1]));
+  EXPECT_EQ(game->cameraManager->Owner()->Parent(), game->playerScript->Owner());
+
+  cw::Input::InjectTouch(0, cw::TouchPhase::Ended, kWidth * 0.5f, kHeight * 0.3f);
+  sweeping = false;
+  RunFor(1.0f);
+  TapStartAndSweep();
+  RunFor(0.5f);
+  EXPECT_TRUE(game->gameStarted);
+  EXPECT_TRUE(game->playerScript->startedRunning);
+  EXPECT_EQ(game->currentScore, 0);
+  EXPECT_TRUE(inGame->scoreLabel->IsEnabled());
+  EXPECT_TRUE(inGame->scoreLabel->Owner()->ActiveInHierarchy()) << "the score shows again on the next level";
+  EXPECT_TRUE(inGame->scorePanel->ActiveInHierarchy());
+  EXPECT_EQ(inGame->scoreLabel->Text(), "0");
+}
