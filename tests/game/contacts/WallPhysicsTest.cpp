@@ -2,12 +2,14 @@
 // is struck, and a kinematic hand driven through a wall knocks pieces loose and scores each once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Scene.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
 #include "tests/game/contacts/ContactsFixture.h"
@@ -65,9 +67,15 @@ class WallPhysics : public ContactsTest {
 class WallsAtRest : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WallsAtRest, StandStillUntilStruck) {
+  // The tracks rise and fall by a few degrees; an item follows the track's pitch.
+  constexpr float kSlope = 3.0f;
+  cw::SceneObject* ground = cw::Scene::Current().RootObjects().front();
+  ground->transform.SetEuler({kSlope, 0.0f, 0.0f});
+  ground->transform.SetPosition({0.0f, -0.5f / std::cos(glm::radians(kSlope)), 0.0f});
   cw::SceneObject* root = Place(GetParam());
   ASSERT_NE(root, nullptr);
-  world->Frame(kDt);
+  root->transform.SetEuler({kSlope, 0.0f, 0.0f});
+  RunFor(1.0f);  // the pieces settle onto each other
   std::map<cw::RigidBody*, cw::Vec3> start;
   for (cw::RigidBody* b : Bodies(root)) start[b] = b->transform().Position();
   ASSERT_FALSE(start.empty());
