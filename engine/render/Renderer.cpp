@@ -425,6 +425,16 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     glBindVertexArray(0);
 }
 
+void Renderer::SetSpriteFog(bool on) {
+    GlProgram& p = *spriteProgram_;
+    const Camera* camera = Camera::Main();
+    const Vec3 eye = camera ? camera->Owner()->transform.Position() : Vec3(0.0f);
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+    glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
+    glUniform3f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd(),
+                on && RenderSettings::FogEnabled() ? 1.0f : 0.0f);
+}
+
 void Renderer::DrawSky(const Mat4& invViewProj, const Material& sky) {
     // Drawn after the opaque meshes at the far plane, so only pixels nothing covered are shaded.
     glDepthMask(GL_FALSE);
@@ -465,6 +475,7 @@ void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Ma
     GlProgram& p = *spriteProgram_;
     p.Use();
     glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    SetSpriteFog(true);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache_->White());
     glUniform1i(p.Uniform("uMode"), 0);
@@ -527,6 +538,7 @@ void Renderer::DrawTextRuns(const std::vector<DrawItem>& items, const DrawBatch&
     GlProgram& p = *spriteProgram_;
     p.Use();
     glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    SetSpriteFog(true);
     glUniform1i(p.Uniform("uMode"), 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache_->Get(Font::Default()->Atlas()));
@@ -556,6 +568,7 @@ void Renderer::DrawUiList(const UiDrawList& list, int widthPx, int heightPx) {
     p.Use();
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(widthPx), 0.0f, static_cast<float>(heightPx), -1.0f, 1.0f);
     glUniformMatrix4fv(p.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(ortho));
+    SetSpriteFog(false);  // the interface lies on the screen, not in the distance
     glActiveTexture(GL_TEXTURE0);
     const auto total = static_cast<uint32_t>(b.indices.size());
     for (const UiDrawCommand& c : list.commands) {

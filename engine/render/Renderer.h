@@ -82,6 +82,8 @@ private:
     void UploadInstances();
     // World text: quads for every label into textSprites_ and one item per label into `transparent`.
     void PrepareWorldText(const Camera& camera, std::vector<DrawItem>& transparent);
+    // Fog uniforms of the sprite program: on for world sprites, off for the screen interface.
+    void SetSpriteFog(bool on);
     void DrawTextRuns(const std::vector<DrawItem>& items, const DrawBatch& batch, const Mat4& viewProj);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Mat4& invViewProj, const Material& sky);

@@ -146,11 +146,17 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMatrix;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // start, end, on (off for the screen interface)
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    // Sprites are small, so fog per corner is close enough (meshes fog per pixel).
+    float f = clamp((distance(aPosition, uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    vFog = uFog.z > 0.5 ? f * f * (3.0 - 2.0 * f) : 0.0;
     gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
@@ -159,8 +165,10 @@ const char* const kSpriteFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 uniform sampler2D uTex;
 uniform int uMode;  // 0 texture (or white), 1 distance field, 2 soft disc
+uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
     if (uMode == 1) {
@@ -175,6 +183,7 @@ void main() {
     } else {
         oColor = vColor * texture(uTex, vUv);
     }
+    oColor.rgb = mix(oColor.rgb, uFogColor, vFog);
     if (oColor.a <= 0.002) discard;
 }
 )";

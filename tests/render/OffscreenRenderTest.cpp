@@ -238,6 +238,33 @@ TEST_F(OffscreenRender, WorldTextSortsWithTransparentMeshes) {
     }
 }
 
+TEST_F(OffscreenRender, FogFadesDistantWorldTextLikeMeshes) {
+    SceneObject* labelObj = SceneObject::Create("Label");
+    labelObj->transform.SetPosition(Vec3(0, 1, -1.2f));  // about 12 units from the camera
+    WorldText* label = labelObj->AddComponent<WorldText>();
+    label->text = "MM";
+    label->color = Color{1, 0, 0, 1};
+    label->fontSize = 1.2f;
+    label->boxSize = Vec2(2.0f, 1.5f);
+    auto redPixels = [&]() {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Pixel p = At(x, y);
+                n += p.r > 180 && p.g < 80 && p.b < 80 ? 1 : 0;
+            }
+        return n;
+    };
+    Draw();
+    EXPECT_GT(redPixels(), 100);         // fog off (the fixture's setting)
+    RenderSettings::SetFog(true, 2.0f, 6.0f);  // the label lies past the fog's end
+    Draw();
+    EXPECT_EQ(redPixels(), 0);
+    const Pixel at = AtWorld(Vec3(0, 1, -1.2f));
+    EXPECT_GT(at.g, 200);  // the fog takes the camera's green background colour (no sky material)
+    RenderSettings::SetFog(false, 0, 1);
+}
+
 TEST_F(OffscreenRender, TextStillDrawsAfterTheRendererIsReplaced) {
     // The font atlas outlives renderers; a new renderer must upload its own copy, not use the name a
     // former one deleted.
