@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,10 @@
 #include "engine/platform/Input.h"
 #include "engine/render/AppDisplay.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawBatches.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/render/Light.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
@@ -121,6 +128,36 @@ void BM_CollectVisible(benchmark::State& state) {
     state.counters["visible"] = static_cast<double>(n);
 }
 BENCHMARK(BM_CollectVisible)->Unit(benchmark::kMicrosecond);
+
+// The renderer's own CPU share of a frame without the driver: culling plus sorting the visible
+// meshes' draws into instanced batches.
+void BM_CullAndBatch(benchmark::State& state) {
+    Stage& s = GetStage();
+    if (!s.display) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    std::vector<MeshRenderer*> visible;
+    std::vector<DrawItem> items;
+    std::vector<DrawBatch> batches;
+    const Vec3 eye = s.scene.camera->Owner()->transform.Position();
+    for (auto _ : state) {
+        Renderer::CollectVisible(*s.scene.camera, 540.0f / 960.0f, visible);
+        items.clear();
+        for (MeshRenderer* r : visible) {
+            const Material* m = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials.front().get();
+            if (!m || m->IsTransparent()) continue;
+            // The mesh's address stands in for its GPU copy: batching only compares identities.
+            items.push_back({reinterpret_cast<const GpuMesh*>(r->DrawnMesh().get()), 0, m, r->receiveShadows,
+                             &r->Owner()->transform.LocalToWorld(), glm::distance(r->WorldBounds().center, eye)});
+        }
+        BuildOpaqueBatches(items, batches);
+        benchmark::DoNotOptimize(batches.data());
+    }
+    state.counters["items"] = static_cast<double>(items.size());
+    state.counters["batches"] = static_cast<double>(batches.size());
+}
+BENCHMARK(BM_CullAndBatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cw
