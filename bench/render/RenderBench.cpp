@@ -1,6 +1,7 @@
 // Frame cost of the benchmark scene (1,500 lit boxes, 91 labelled multiplier blocks, 60 vases, shadows,
 // sky, trail, particles and a small interface) drawn offscreen at 540 x 960 through the app's own path
-// (AppDisplay: pump, World::Frame with the renderer's OnRender, present), plus the CPU-only culling.
+// (AppDisplay: pump, World::Frame with the renderer's OnRender, present), plus the renderer's own CPU
+// work alone (culling; culling and batching), which shows how much of submit_ms is the driver's.
 // Counters: fps (whole frames per second, GPU work included: each frame ends with glFinish),
 // submit_ms (CPU time the renderer spends building and submitting a frame), process_cpu_ms (CPU time of
 // all threads per frame, the software rasteriser's included: steadier than fps on a busy machine),
