@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -144,9 +143,8 @@ void Renderer::OnRender() {
     }
     if (!screenshotPath_.empty() && now + 1e-9 >= screenshotAt_) {
         const auto pixels = Screenshot::ReadFrame(w, h);
-        if (!Screenshot::WritePng(screenshotPath_, w, h, pixels, &screenshotError_)) {
-            std::fprintf(stderr, "%s\n", screenshotError_.c_str());
-        }
+        // A failure is kept in ScreenshotError for the caller to report (the app does, once).
+        Screenshot::WritePng(screenshotPath_, w, h, pixels, &screenshotError_);
         lastScreenshotPath_ = screenshotPath_;
         screenshotPath_.clear();
         screenshotTaken_ = true;
