@@ -2,6 +2,7 @@
 // is struck, and a kinematic hand driven through a wall knocks pieces loose and scores each once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
+#include "obstacles/PlankObstacle.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
 #include "tests/game/contacts/ContactsFixture.h"
@@ -40,11 +42,17 @@ class WallPhysics : public ContactsTest {
     return tpl->Instantiate(cw::Vec3(0.0f), cw::kIdentity, nullptr);
   }
 
-  // The hand as the runner template has it: a kinematic body with a solid collider on the hand layer.
+  // The hand as the runner template has it: a kinematic body on the hand layer with two boxes, the palm
+  // and the fingers, reaching down to just above the track at the resting height of 1.
   void SolidHand() {
     hand->layer = 11;
     hand->AddComponent<cw::RigidBody>()->isKinematic = true;
-    hand->AddComponent<cw::BoxCollider>()->size = {1.6f, 1.0f, 1.6f};
+    auto* palm = hand->AddComponent<cw::BoxCollider>();
+    palm->size = {2.3f, 0.8f, 2.6f};
+    palm->center = {0.0f, -0.36f, 0.0f};
+    auto* fingers = hand->AddComponent<cw::BoxCollider>();
+    fingers->size = {2.1f, 0.75f, 2.2f};
+    fingers->center = {0.0f, -0.6f, 2.4f};
   }
 
   // The runner's sensor: a kinematic trigger beneath him.
@@ -148,7 +156,8 @@ TEST_F(WallPhysics, TheCheckpointIsSetOffByTheHandAndEndedByTheRunner) {
     if (flag->activated && boosted == 0.0f) boosted = runnerObject->transform.Position().z;
   }
   EXPECT_TRUE(flag->activated);
-  EXPECT_GT(boosted, 4.0f);  // the hand got there first
+  EXPECT_GT(boosted, 0.0f);
+  EXPECT_LT(boosted, 9.0f);  // the hand got there well before the runner
   EXPECT_EQ(std::count(ic->objectIDs.begin(), ic->objectIDs.end(), flag->Owner()->GetComponent<cw::Collider>()->InstanceId()), 1);
   RunFor(2.1f);
   EXPECT_FLOAT_EQ(runner->speed, runner->speedOG);  // the sensor reached the gate and ended the boost
@@ -170,19 +179,48 @@ TEST_F(WallPhysics, APieceThatReachesTheRunnerKillsHim) {
 TEST_F(WallPhysics, ALiftVolumeRaisesTheHandOverTheTallWalls) {
   cw::SceneObject* pyramid = Place("CubesPyramid_Base5x5");
   ASSERT_NE(pyramid, nullptr);
-  pyramid->transform.SetPosition({0.0f, 0.0f, 6.0f});
+  pyramid->transform.SetPosition({0.0f, 0.0f, 16.0f});
   SolidHand();
   Begin();
   ic->locked = true;
-  hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f});
   RunFor(0.1f);
-  const float base = ic->targetYPos;
-  for (int i = 0; i < 60 && ic->targetYPos == base; ++i) {
+  EXPECT_FLOAT_EQ(ic->targetYPos, ic->initialPos.y);
+  float highest = ic->targetYPos;
+  for (int i = 0; i < 80; ++i) {
     hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f + i * 0.1f});
     world->Frame(kDt);
+    highest = std::max(highest, ic->targetYPos);
   }
-  EXPECT_FLOAT_EQ(ic->targetYPos, 3.6f);
+  EXPECT_FLOAT_EQ(highest, 3.6f);
 }
+
+class PlankPush : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlankPush, TheHandPushesThePlankIntoPlaceForFivePoints) {
+  cw::SceneObject* root = Place(GetParam());
+  ASSERT_NE(root, nullptr);
+  root->transform.SetPosition({0.0f, 0.0f, 5.0f});
+  SolidHand();
+  Begin();
+  ic->locked = true;
+  auto* plank = root->GetComponent<PlankObstacle>();
+  ASSERT_NE(plank, nullptr);
+  const float side = plank->plank->transform.LocalPosition().x;
+  ASSERT_EQ(std::fabs(side), 8.0f);
+
+  // From beyond the plank's end, the hand sweeps in towards the middle of the track at its resting height.
+  const float from = side > 0.0f ? 14.0f : -14.0f;
+  for (int i = 0; i <= 120 && !plank->scoreGiven; ++i) {
+    hand->transform.SetLocalPosition({from - (from / 120.0f) * i, 1.0f, 5.0f});
+    world->Frame(kDt);
+  }
+  EXPECT_TRUE(plank->scoreGiven);
+  EXPECT_TRUE(plank->plankCorrectFlag);
+  EXPECT_EQ(gm->currentScore, 5);
+  EXPECT_NEAR(plank->plank->transform.LocalPosition().y, 0.2f, 1e-4f);  // it slides, it does not fall
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PlankPush, ::testing::Values("PlanksVertical1", "PlanksHorizontal1"));
 
 }  // namespace
 }  // namespace contactstest
