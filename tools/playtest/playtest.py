@@ -20,6 +20,10 @@ import sqlite3
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import planner  # noqa: E402
+
+START_AT = 3.0   # the start tap, after the slowest level has been built
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FPS = 60.0
 
@@ -56,11 +60,14 @@ def sweeper(width, height, start_at, seconds, amplitude, period, forward):
     return {"touches": events}
 
 
+EXTRA = []
+
+
 def write_level(data_dir, binary, level):
     if os.path.exists(data_dir):
         shutil.rmtree(data_dir)
     os.makedirs(data_dir)
-    subprocess.run([binary, "--headless", "--frames", "2", "--data-dir", data_dir],
+    subprocess.run([binary, "--headless", "--frames", "2", "--data-dir", data_dir] + EXTRA,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     db = sqlite3.connect(os.path.join(data_dir, "save.db"))
     db.execute("INSERT OR REPLACE INTO entries (key, type, value) VALUES ('Level', 0, ?)", (level,))
@@ -103,12 +110,17 @@ def main():
     ap.add_argument("--period", type=float, default=0.9)
     ap.add_argument("--forward", type=float, default=6.0)
     ap.add_argument("--idle", action="store_true", help="tap to start and never touch again")
+    ap.add_argument("--bot", default="plan", choices=["plan", "sweep"], help="plan: read the level and play it; sweep: swing blindly")
+    ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--screenshots", default="", help="seconds, comma separated (renders offscreen)")
     ap.add_argument("--bin", default=os.path.join(ROOT, "build-playtest", "app", "clearway"))
     ap.add_argument("--out", default="/tmp/playtest")
+    ap.add_argument("--content", default="", help="another content folder (for trial levels)")
     args = ap.parse_args()
 
     w, h = (int(x) for x in args.window.split("x"))
+    if args.content:
+        EXTRA.extend(["--content", args.content])
     os.makedirs(args.out, exist_ok=True)
     failures = 0
     for level in parse_range(args.levels):
@@ -116,7 +128,31 @@ def main():
             tag = f"L{level:02d}_s{seed}"
             data_dir = os.path.join(args.out, tag + "_data")
             write_level(data_dir, args.bin, level)
-            touches = sweeper(w, h, 3.0, args.seconds, args.amplitude, args.period, args.forward)
+            # When the level is ready decides when the start tap can land.
+            probe = os.path.join(args.out, tag + "_probe.jsonl")
+            subprocess.run([args.bin, "--headless", "--seed", str(seed), "--fixed-dt", str(1 / FPS), "--window",
+                            args.window, "--data-dir", data_dir, "--seconds", "10", "--trace", probe] + EXTRA,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+            write_level(data_dir, args.bin, level)
+            ready = [json.loads(x)["t"] for x in open(probe) if '"level_ready"' in x]
+            start_at = round((ready[0] if ready else START_AT) + 0.5, 2)
+            touches = sweeper(w, h, start_at, args.seconds, args.amplitude, args.period, args.forward)
+            if args.bot == "plan" and not args.idle:
+                dump = os.path.join(args.out, tag + "_dump.json")
+                subprocess.run([args.bin, "--headless", "--seed", str(seed), "--fixed-dt", str(1 / FPS),
+                                "--window", args.window, "--data-dir", data_dir, "--seconds", str(start_at - 0.05),
+                                "--dump-scene", f"{dump}@{start_at - 0.1}"] + EXTRA,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+                write_level(data_dir, args.bin, level)
+                path, items = planner.read_level(dump)
+                tasks = planner.plan_tasks(path, items)
+                events, log = planner.plan(path, tasks, start_at, args.seconds, w, h)
+                touches["touches"] = touches["touches"][:2] + events
+                if args.verbose:
+                    for tk in tasks:
+                        print("   task", {k: (round(v, 1) if isinstance(v, float) else v) for k, v in tk.items()})
+                    for entry in log:
+                        print("   plan", entry)
             if args.idle:
                 touches["touches"] = touches["touches"][:2]
             touch_file = os.path.join(args.out, tag + "_touches.json")
@@ -124,7 +160,7 @@ def main():
                 json.dump(touches, f)
             trace = os.path.join(args.out, tag + ".jsonl")
             cmd = [args.bin, "--seed", str(seed), "--fixed-dt", str(1 / FPS), "--window", args.window,
-                   "--input", touch_file, "--trace", trace, "--data-dir", data_dir, "--seconds", str(args.seconds)]
+                   "--input", touch_file, "--trace", trace, "--data-dir", data_dir, "--seconds", str(args.seconds)] + EXTRA
             env = dict(os.environ)
             if args.screenshots:
                 env["SDL_VIDEODRIVER"] = "offscreen"

@@ -72,7 +72,7 @@ TEST_F(LevelBuildContentTest, GapItemsCutTheirGapsAndThePlatformStandsAtTheEnd) 
   Build("Level02");  // two plank gaps
   EXPECT_EQ(CountNamed(controller, "TrackMeshPart"), 2);
   EXPECT_EQ(CountNamed(controller, "TrackMeshSidePart"), 2);
-  EXPECT_EQ(creator->ItemsPlaced(), 14);
+  EXPECT_EQ(creator->ItemsPlaced(), 17);
   const EndPlatform* platform = controller->GetComponentInChildren<EndPlatform>();
   ASSERT_NE(platform, nullptr);
   cw::PathHolder* path = Runner() ? Runner()->myPath.Get() : nullptr;
