@@ -16,14 +16,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Without a display (a server, a container) the game runs offscreen for ten seconds and leaves a
-# screenshot of its last frame, so the command still shows that it plays.
+# Without a display (a server, a container) the game plays itself offscreen for 20 seconds from
+# scripted touches and leaves screenshots, so the command still shows that it plays.
+PLAY_SHOTS = $(BUILD)/play
 play: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(CLEARWAY) $(ARGS); \
 	else \
-	  echo "no display found: running offscreen for 10 s; the frame is written to $(BUILD)/play.png"; \
-	  $(CLEARWAY) --offscreen --screenshot $(BUILD)/play.png@10 $(ARGS); \
+	  mkdir -p $(PLAY_SHOTS); \
+	  echo "no display found: playing offscreen for 20 s with tools/demo-touches.jsonl"; \
+	  $(CLEARWAY) --offscreen --data-dir $(PLAY_SHOTS)/data --input tools/demo-touches.jsonl \
+	    --screenshot $(PLAY_SHOTS)/01-menu.png@1 --screenshot $(PLAY_SHOTS)/02-play.png@5 \
+	    --screenshot $(PLAY_SHOTS)/03-play.png@10 --screenshot $(PLAY_SHOTS)/04-play.png@15 \
+	    --screenshot $(PLAY_SHOTS)/05-end.png@20 $(ARGS) \
+	  && echo "screenshots written to $(PLAY_SHOTS)/"; \
 	fi
 
 test: build

@@ -43,7 +43,7 @@ Run:
   --fixed-dt S          advance the clock exactly S seconds per frame
   --frames N            stop after N frames
   --seconds S           stop after S seconds of run time
-  --input FILE          play scripted touches from a JSON file
+  --input FILE          play scripted touches and button presses (JSON lines)
   --trace FILE          write game events as JSON lines
   --dump-scene FILE[@S] write the scene tree as JSON at S seconds of game time (default: at exit)
 

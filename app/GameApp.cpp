@@ -119,7 +119,14 @@ int RunGame(const AppOptions& o) {
       auto nextFrame = last;
       while (!stopRequested) {
         if (display && !display->PumpEvents()) break;
-        script.Feed(Time::unscaledTime());
+        {
+          std::string error;
+          if (!script.Feed(Time::unscaledTime(), &error)) {
+            std::cerr << "clearway: --input " << error << "\n";
+            exitCode = 1;
+            break;
+          }
+        }
         float dt;
         if (o.fixedDt) {
           dt = *o.fixedDt;

@@ -1,10 +1,14 @@
-// Scripted touches for --input: a JSON file of timed finger events, played through the same input
-// queue as real fingers, so a run with --fixed-dt and --seed replays exactly.
-//   {"touches": [{"at": 1.0, "finger": 0, "phase": "down", "x": 270, "y": 300},
-//                {"at": 1.5, "finger": 0, "phase": "move", "x": 400, "y": 300},
-//                {"at": 2.0, "finger": 0, "phase": "up",   "x": 400, "y": 300}]}
-// "at" is seconds of unscaled run time; x and y are pixels from the bottom left; phases are down, move,
-// up and cancel. "x" and "y" may instead be given as "u" and "v", shares (0..1) of the screen size.
+// Scripted touches for --input, played through the same input queue as real fingers, so a run with
+// --fixed-dt and --seed replays exactly. Two forms are read:
+//
+// JSON lines, one event a line (blank lines and lines starting with # are skipped):
+//   {"t": 1.0, "touch": "down", "x": 270, "y": 300}     touch is down, move, up or cancel
+//   {"t": 1.2, "touch": "move", "u": 0.6, "v": 0.3, "finger": 1}
+//   {"t": 0.9, "press": "StartButton"}                   presses the active button of that name
+// or one JSON object: {"touches": [{"at": 1.0, "finger": 0, "phase": "down", "x": 270, "y": 300}, ...]}.
+//
+// Times are seconds of unscaled run time; x and y are pixels from the bottom left, u and v shares (0..1)
+// of the screen. A press that finds no active, interactable button of that name fails the run.
 #pragma once
 
 #include <string>
@@ -16,20 +20,25 @@ class InputScript {
  public:
   // Reads the file; on a problem returns false and sets *error to a message naming file and entry.
   bool Load(const std::string& file, std::string* error);
-  // Queues every event due at or before `now` (unscaled seconds).
-  void Feed(double now);
+  // Queues every event due at or before `now` (unscaled seconds). False, with *error set, when a
+  // press finds no button.
+  bool Feed(double now, std::string* error = nullptr);
   size_t Remaining() const { return events_.size() - next_; }
 
  private:
   struct Event {
-    double at;
-    int finger;
-    int phase;  // TouchPhase
-    float x, y;
-    bool relative;
+    double at = 0;
+    int finger = 0;
+    int phase = 0;  // TouchPhase, or -1 for a button press
+    float x = 0, y = 0;
+    bool relative = false;
+    std::string button;
+    std::string where;  // for messages
   };
+  bool ReadEvent(const void* json, bool linesForm, const std::string& where, std::string* error);
   std::vector<Event> events_;
   size_t next_ = 0;
+  std::string file_;
 };
 
 }  // namespace cw

@@ -133,12 +133,17 @@ TEST(InputScript, RejectsBadFilesByEntry) {
     const char* text;
     const char* mentions;
   } cases[] = {
-      {"not json", "JSON"},
-      {R"({"taps": []})", "touches"},
-      {R"({"touches": [{"at": -1, "phase": "down", "x": 1, "y": 1}]})", "touches[0].at"},
+      {"not json", "line 1"},
+      {R"({"touches": {}})", "touches"},
+      {R"({"taps": []})", "line 1: \"t\""},
+      {R"({"touches": [{"at": -1, "phase": "down", "x": 1, "y": 1}]})", "touches[0]: \"at\""},
       {R"({"touches": [{"at": 0, "phase": "down", "x": 1, "y": 1}, {"at": 1, "phase": "wiggle", "x": 1, "y": 1}]})",
-       "touches[1].phase"},
+       "touches[1]: \"phase\""},
       {R"({"touches": [{"at": 0, "phase": "up"}]})", "touches[0]"},
+      {"{\"t\": 0.5, \"touch\": \"down\", \"x\": 1, \"y\": 2}\n{\"t\": 1, \"touch\": \"hop\", \"x\": 1, \"y\": 2}", "line 2"},
+      {"# a comment\n\n{\"t\": 1, \"press\": \"\"}", "line 3: \"press\""},
+      {"{\"touch\": \"down\", \"x\": 1, \"y\": 2}", "line 1: \"t\""},
+      {"{\"t\": 1, \"touch\": \"down\", \"x\": 1, \"y\": 2, \"finger\": 12}", "\"finger\""},
   };
   for (const auto& c : cases) {
     std::string file = s.Write("in.json", c.text);
@@ -154,6 +159,24 @@ TEST(InputScript, RejectsBadFilesByEntry) {
                         &error))
       << error;
   EXPECT_EQ(good.Remaining(), 2u);
+  InputScript lines;
+  EXPECT_TRUE(lines.Load(s.Write("ok.jsonl", "{\"t\": 0.5, \"touch\": \"down\", \"x\": 270, \"y\": 300}\n"
+                                              "# then a press\n{\"t\": 0.9, \"press\": \"NextButton\"}\n"),
+                         &error))
+      << error;
+  EXPECT_EQ(lines.Remaining(), 2u);
   InputScript none;
   EXPECT_FALSE(none.Load((s.dir / "absent.json").string(), &error));
+}
+
+TEST(HeadlessRun, APressNeedsAnActiveButtonOfThatName) {
+  Scratch s("press");
+  // The vibration switch is on the main menu; the next-level button is not shown before a level ends.
+  AppOptions ok = HeadlessRun(s, "ok", 90);
+  ok.inputScript = s.Write("ok.jsonl", "{\"t\": 1.0, \"press\": \"VibrateButton\"}\n");
+  EXPECT_EQ(RunGame(ok), 0);
+  EXPECT_NE(ReadAll(s.dir / "trace_ok.jsonl").find("vibrate_switch"), std::string::npos);
+  AppOptions bad = HeadlessRun(s, "bad", 90);
+  bad.inputScript = s.Write("bad.jsonl", "{\"t\": 1.0, \"press\": \"NextButton\"}\n");
+  EXPECT_EQ(RunGame(bad), 1);
 }
