@@ -228,13 +228,19 @@ void BM_EndSequenceFrame(benchmark::State& state) {
   cw::World world;
   EndStretch stretch;
   int runs = 0;
+  int32_t level = 0;
+  int finished = 0;  // runs whose slide broke at least one wall and that reached the complete screen
   auto begin = [&] {
-    if (runs > 0) stretch.Destroy(world);
+    if (runs > 0) {
+      if (stretch.game->endMultiplier >= 1.0f && stretch.game->currentLevel > level) ++finished;
+      stretch.Destroy(world);
+    }
     cw::Time::SetTimeScale(1.0f);
     stretch.Build(world, true);
     // The first physics step with the platform's bricks in the world is a loading cost (the builder
     // pays it under the loading screen), not a frame of play.
     world.RunFor(0.1f, kDt);
+    level = stretch.game->currentLevel;
     ++runs;
   };
   begin();
@@ -246,8 +252,8 @@ void BM_EndSequenceFrame(benchmark::State& state) {
   FrameTimer timer;
   for (auto _ : state) {
     timer.Frame(world);
-    // The whole stretch, to the complete screen, takes about 24 s of game time; then it starts again.
-    if (++frames >= 30 * 60 || stretch.runner->isDead) {
+    // The whole stretch, to the complete screen, takes under 20 s of game time; then it starts again.
+    if (++frames >= 22 * 60 || stretch.runner->isDead) {
       state.PauseTiming();
       frames = 0;
       begin();
@@ -255,9 +261,10 @@ void BM_EndSequenceFrame(benchmark::State& state) {
     }
   }
   state.counters["runs"] = runs;
+  state.counters["finished"] = finished;
   timer.Report(state);
 }
-BENCHMARK(BM_EndSequenceFrame)->Unit(benchmark::kMillisecond)->Iterations(1800);
+BENCHMARK(BM_EndSequenceFrame)->Unit(benchmark::kMillisecond)->Iterations(3 * 22 * 60);
 
 }  // namespace
 
