@@ -200,9 +200,11 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
     task_clock = 0.0
     boosted = False
     plan_log = []
+    predicted = []
     for n in range(frame0, last_frame):
         t = n / FPS
         runner.step(t)
+        predicted.append((t, runner.s))
         if n < frame_down:
             continue
         # Skip finished tasks.
@@ -255,8 +257,14 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
                     xs = 0.15 if side * hx > 6.0 else 0.04
             elif k == "lever":
                 rl = task["ls"] - runner.s
-                if rl > Z_MAX + 0.5:
-                    tx, tz = task["lx"] + 3.0, Z_MAX
+                if not task.get("beside"):
+                    # Right of the lever first, moving sideways before moving forward.
+                    tx = task["lx"] + 3.6
+                    tz = hz if abs(hx - tx) > 0.3 else min(Z_MAX, rl + 0.5)
+                    if abs(hx - tx) <= 0.3 and abs(hz - min(Z_MAX, rl + 0.5)) < 0.5:
+                        task["beside"] = rl <= Z_MAX + 0.5
+                    if rl > Z_MAX + 0.5:
+                        tz = Z_MAX
                 else:
                     tz = rl
                     tx = -4.0
@@ -294,7 +302,14 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
         hx, hz = nhx, nhz
         phase = "down" if n == frame_down else "move"
         events.append({"at": round(t - 0.002, 4), "finger": 0, "phase": phase, "u": round(u, 6), "v": round(v, 6)})
-    return events, plan_log
+    return events, plan_log, predicted
+
+
+def blame(tasks, predicted, t):
+    """The task the runner was at (or just short of) at time t."""
+    s = next((s for tt, s in predicted if tt >= t), predicted[-1][1] if predicted else 0.0)
+    ahead = [tk for tk in tasks if tk["kind"] != "end" and tk.get("far", tk["s"]) + 2.0 >= s]
+    return (ahead[0]["name"] if ahead else "end") + f"@{s:.0f}"
 
 
 def task_s(tasks, ti):

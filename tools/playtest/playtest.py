@@ -146,7 +146,7 @@ def main():
                 write_level(data_dir, args.bin, level)
                 path, items = planner.read_level(dump)
                 tasks = planner.plan_tasks(path, items)
-                events, log = planner.plan(path, tasks, start_at, args.seconds, w, h)
+                events, log, predicted = planner.plan(path, tasks, start_at, args.seconds, w, h)
                 touches["touches"] = touches["touches"][:2] + events
                 if args.verbose:
                     for tk in tasks:
@@ -171,10 +171,12 @@ def main():
                 cmd.append("--headless")
             proc = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=args.seconds * 20 + 60)
             r = summarise(trace)
+            if args.bot == "plan" and not args.idle and r["outcome"].startswith("died"):
+                r["outcome"] += " at " + planner.blame(tasks, predicted, start_at + r["t"])
             bad = proc.returncode != 0 or r["outcome"] != "completed" or r["errors"]
             failures += bool(bad)
             print(f"{tag} {r['name']} items={r['items']} {r['outcome']} t={r['t']} score={r['score']} rc={proc.returncode}"
-                  + (f" stderr={proc.stderr.strip()[:300]}" if proc.stderr.strip() else ""), flush=True)
+                  + (f" stderr={proc.stderr.strip()[:300]}" if proc.stderr.strip() and args.verbose else ""), flush=True)
     return 1 if failures else 0
 
 
