@@ -55,7 +55,7 @@ void UIInGameCanvas::ResetCanvas() {
 void UIInGameCanvas::ShowScore(bool shown) {
   if (scoreLabel) {
     scoreLabel->SetEnabled(shown);
-    // Older hiding switched the label's object off; a shown score must come back whatever hid it.
+    // The label's object may have been switched off (by content or a caller); showing brings it back.
     if (shown) scoreLabel->Owner()->SetActive(true);
   }
   Show(scorePanel, shown);
