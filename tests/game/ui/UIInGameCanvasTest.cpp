@@ -77,6 +77,29 @@ TEST_F(UIInGameCanvasTest, ResetCanvasWritesZeroAndHidesEverythingButTheSideBar)
   EXPECT_TRUE(canvas->sideBarObject->ActiveSelf());
 }
 
+// The score sits on a panel; hiding it (the end sequence, a hidden in-game display) takes both, and the
+// reset before the next level brings both back, even when the label's object itself was switched off.
+TEST_F(UIInGameCanvasTest, TheScoreHidesWithItsPanelAndTheResetShowsBothAgain) {
+  cw::SceneObject* panel = cw::SceneObject::Create("ScorePanel", canvas->Owner());
+  canvas->scoreLabel->Owner()->transform.SetParent(panel, false);
+  canvas->scorePanel = panel;
+
+  canvas->ShowScore(false);
+  EXPECT_FALSE(panel->ActiveSelf());
+  EXPECT_FALSE(canvas->scoreLabel->IsEnabled());
+
+  canvas->scoreLabel->Owner()->SetActive(false);
+  canvas->ResetCanvas();
+  EXPECT_TRUE(panel->ActiveSelf());
+  EXPECT_TRUE(canvas->scoreLabel->Owner()->ActiveInHierarchy());
+  EXPECT_TRUE(canvas->scoreLabel->IsEnabled());
+
+  canvas->scorePanel = nullptr;  // without a panel only the label is hidden
+  canvas->ShowScore(false);
+  EXPECT_FALSE(canvas->scoreLabel->IsEnabled());
+  EXPECT_TRUE(panel->ActiveSelf());
+}
+
 TEST_F(UIInGameCanvasTest, ProgressBarStartsEmptyWithTheLevelNumber) {
   canvas->progressBarObject->SetActive(false);
   canvas->progressBarFill->SetFillAmount(0.7f);
