@@ -131,6 +131,8 @@ TEST_F(ScreensContentTest, TheScreensReferencesAreFilled) {
   UIInGameCanvas* g = manager->uIInGameCanvas.Get();
   EXPECT_TRUE(g->scoreLabel && g->messagesLabel && g->layer && g->progressBarObject && g->progressBarFill &&
               g->progressbarLevelText && g->sideBarObject && g->sideBarFill && g->continueButtonObject);
+  ASSERT_TRUE(g->scorePanel && g->scoreLabel);
+  EXPECT_EQ(g->scoreLabel->Owner()->Parent(), g->scorePanel.Get()) << "the score's panel hides with it";
   EXPECT_NE(g->progressBarFill->fillMethod, cw::FillMethod::None);
   EXPECT_NE(g->sideBarFill->fillMethod, cw::FillMethod::None);
 
