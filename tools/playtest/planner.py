@@ -233,7 +233,11 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
                     tx = sweep_dir * sweep_amp
                     if abs(hx - tx) < 0.5:
                         sweep_dir = -sweep_dir
-                    if rn < Z_MIN + 1.0 and nxt is not None:
+                    if os.environ.get("PT_PLOW", "1") == "1" and rn < Z_MIN + 2.0:
+                        # Close to the runner: keep the hand low in front of him, wiggling, as a plough.
+                        tz = Z_MIN
+                        tx = 2.0 * math.sin(2 * math.pi * t / 0.4)
+                    elif rn < Z_MIN + 1.0 and nxt is not None:
                         tx = entry_side(nxt) * sweep_amp   # leave on the side the next task needs
             elif k == "checkpoint":
                 tx, tz = 0.0, Z_MAX
