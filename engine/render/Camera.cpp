@@ -7,8 +7,8 @@
 
 namespace cw {
 
-Camera::Camera() { RenderRegistry<Camera>::Add(this); }
-Camera::~Camera() { RenderRegistry<Camera>::Remove(this); }
+Camera::Camera() { RenderRegistry<Camera>::Add(this, registrySlot_); }
+Camera::~Camera() { RenderRegistry<Camera>::Remove(registrySlot_); }
 
 Camera* Camera::Main() {
     for (Camera* c : RenderRegistry<Camera>::All()) {

@@ -2,6 +2,7 @@
 // A perspective camera on its scene object: looks along the object's forward (+z) with its up (+y).
 // Objects on a layer are not drawn beyond that layer's cull distance (0 = the far clip distance).
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -38,6 +39,7 @@ public:
     static void Reflect(TypeBuilder<Camera>& t);
 
 private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
     std::array<float, 32> layerCullDistances_{};
 };
 

@@ -4,8 +4,8 @@
 
 namespace cw {
 
-Light::Light() { RenderRegistry<Light>::Add(this); }
-Light::~Light() { RenderRegistry<Light>::Remove(this); }
+Light::Light() { RenderRegistry<Light>::Add(this, registrySlot_); }
+Light::~Light() { RenderRegistry<Light>::Remove(registrySlot_); }
 
 Light* Light::Main() {
     for (Light* l : RenderRegistry<Light>::All()) {

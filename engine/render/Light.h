@@ -1,6 +1,8 @@
 #pragma once
 // A directional light: shines along its object's forward (+z). The renderer uses the first drawn one;
 // with shadows on it casts the scene's shadow map.
+#include <cstdint>
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflect.h"
@@ -24,6 +26,9 @@ public:
     Vec3 Direction() const;
 
     static void Reflect(TypeBuilder<Light>& t);
+
+private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
 };
 
 }  // namespace cw

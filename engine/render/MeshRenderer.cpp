@@ -17,8 +17,8 @@ Bounds TransformBounds(const Bounds& local, const Mat4& m) {
     return Bounds{center, extents};
 }
 
-MeshRenderer::MeshRenderer() { RenderRegistry<MeshRenderer>::Add(this); }
-MeshRenderer::~MeshRenderer() { RenderRegistry<MeshRenderer>::Remove(this); }
+MeshRenderer::MeshRenderer() { RenderRegistry<MeshRenderer>::Add(this, registrySlot_); }
+MeshRenderer::~MeshRenderer() { RenderRegistry<MeshRenderer>::Remove(registrySlot_); }
 
 std::shared_ptr<Material> MeshRenderer::SharedMaterial() const {
     return sharedMaterials.empty() ? nullptr : sharedMaterials.front();

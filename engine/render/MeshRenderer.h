@@ -6,6 +6,7 @@
 // template the object was copied from). The first call to Materials() or GetMaterial() replaces every
 // entry this renderer does not already own by a private copy, so a change through them shows on this
 // renderer only. SetMaterial() puts a given material in place as it is (no copy).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 
 private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
     std::vector<const Material*> owned_;
     // World bounds cache, keyed on the transform's and the mesh's versions.
     mutable Bounds cachedBounds_;

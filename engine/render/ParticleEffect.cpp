@@ -8,11 +8,11 @@
 namespace cw {
 
 ParticleEffect::ParticleEffect() {
-    RenderRegistry<ParticleEffect>::Add(this);
+    RenderRegistry<ParticleEffect>::Add(this, registrySlot_);
     // Effects use their own generator so that eye candy never shifts the game's shared random sequence.
     rng_ ^= static_cast<uint32_t>(InstanceId()) * 2654435761u;
 }
-ParticleEffect::~ParticleEffect() { RenderRegistry<ParticleEffect>::Remove(this); }
+ParticleEffect::~ParticleEffect() { RenderRegistry<ParticleEffect>::Remove(registrySlot_); }
 
 float ParticleEffect::Rand(float a, float b) {
     rng_ ^= rng_ << 13;

@@ -53,6 +53,7 @@ public:
     static void Reflect(TypeBuilder<ParticleEffect>& t);
 
 private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
     void Emit(int count);
     float Rand(float a, float b);
 

@@ -7,8 +7,8 @@
 
 namespace cw {
 
-TrailRenderer::TrailRenderer() { RenderRegistry<TrailRenderer>::Add(this); }
-TrailRenderer::~TrailRenderer() { RenderRegistry<TrailRenderer>::Remove(this); }
+TrailRenderer::TrailRenderer() { RenderRegistry<TrailRenderer>::Add(this, registrySlot_); }
+TrailRenderer::~TrailRenderer() { RenderRegistry<TrailRenderer>::Remove(registrySlot_); }
 
 void TrailRenderer::OnLateUpdate() { Step(Owner()->transform.Position(), Time::time()); }
 

@@ -2,6 +2,7 @@
 // A ribbon left behind a moving object: while `emitting`, the object's position is recorded each frame
 // it has moved at least minVertexDistance; points older than `time` seconds fall off the end. The
 // ribbon is `width` wide at the object and narrows and fades to nothing at its oldest point.
+#include <cstdint>
 #include <deque>
 
 #include "engine/core/Math.h"
@@ -39,6 +40,7 @@ public:
     static void Reflect(TypeBuilder<TrailRenderer>& t);
 
 private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
     std::deque<Point> points_;
 };
 

@@ -7,8 +7,8 @@
 
 namespace cw {
 
-WorldText::WorldText() { RenderRegistry<WorldText>::Add(this); }
-WorldText::~WorldText() { RenderRegistry<WorldText>::Remove(this); }
+WorldText::WorldText() { RenderRegistry<WorldText>::Add(this, registrySlot_); }
+WorldText::~WorldText() { RenderRegistry<WorldText>::Remove(registrySlot_); }
 
 float WorldText::EffectiveFontSize() const {
     if (!autoSize) return std::max(fontSize, 0.0f);

@@ -4,6 +4,7 @@
 // object's -z faces (a camera looking along +z at it sees it the right way round).
 // fontSize is the em size in scene units; with autoSize the text takes the largest size from
 // fontSizeMin to fontSizeMax at which it fits the box.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -36,6 +37,7 @@ public:
     static void Reflect(TypeBuilder<WorldText>& t);
 
 private:
+    size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
     mutable std::string fittedText_;
     mutable float fittedSize_ = -1.0f, fittedMin_ = 0.0f, fittedMax_ = 0.0f;
     mutable Vec2 fittedBox_{0.0f, 0.0f};
