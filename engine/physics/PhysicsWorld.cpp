@@ -332,6 +332,9 @@ bool PhysicsWorld::EnsureShape(Collider& c, bool dynamic) {
   if (c.shape_ && !c.shapeStale_ && c.builtDynamic_ == dynamic) return true;
   const Vec3 scale = ClampScale(c.Owner()->transform.LossyScale());
   c.shape_ = c.BuildShape(scale, dynamic);
+  // Record the parameters built with, so the next sync does not take them for a change and rebuild
+  // (and wake) the body a second time.
+  (void)c.ShapeChanged();
   c.builtScale_ = scale;
   c.builtDynamic_ = dynamic;
   c.shapeStale_ = false;

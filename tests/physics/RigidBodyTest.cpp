@@ -390,4 +390,65 @@ TEST_F(RigidBodyTest, ShippedSettingsMatchTheDefaults) {
   Assets::SetRoot("content");
 }
 
+// Put to sleep by code, a body stays where it is, even in mid-air, until something wakes it; also
+// when sent to sleep on the frame it was made or the one after (when its shape was first built).
+TEST_F(RigidBodyTest, SleepHoldsUntilWoken) {
+  for (int stepsFirst : {0, 1, 5}) {
+    SCOPED_TRACE(stepsFirst);
+    SceneObject* box = Box("Box", Vec3(3.0f * static_cast<float>(stepsFirst), 3.0f, 0.0f));
+    auto* body = box->GetComponent<RigidBody>();
+    Steps(stepsFirst);
+    body->SetVelocity(Vec3(2.0f, 0.0f, 0.0f));
+    body->Sleep();
+    ASSERT_TRUE(body->IsSleeping());
+    const Vec3 p0 = box->transform.Position();
+    Steps(120);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_EQ(box->transform.Position(), p0);
+    EXPECT_EQ(body->Velocity(), Vec3(0.0f));
+  }
+}
+
+struct WakeCase {
+  const char* name;
+  void (*wake)(SceneObject* box, PhysicsFixture& f);
+  friend void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SleepWakers : public PhysicsFixture, public ::testing::WithParamInterface<WakeCase> {
+ public:
+  using PhysicsFixture::Box;
+  using PhysicsFixture::Steps;
+};
+
+// Each of these ends a sleep begun by code: the body falls again.
+TEST_P(SleepWakers, WakeTheSleeper) {
+  SceneObject* box = Box("Box", Vec3(0.0f, 3.0f, 0.0f));
+  auto* body = box->GetComponent<RigidBody>();
+  Steps(1);
+  body->Sleep();
+  Steps(3);
+  ASSERT_TRUE(body->IsSleeping());
+  GetParam().wake(box, *this);
+  Steps(60);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_LT(box->transform.Position().y, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RigidBody, SleepWakers,
+    ::testing::Values(
+        WakeCase{"WakeUp", [](SceneObject* b, PhysicsFixture&) { b->GetComponent<RigidBody>()->WakeUp(); }},
+        WakeCase{"Force",
+                 [](SceneObject* b, PhysicsFixture&) { b->GetComponent<RigidBody>()->AddForce(Vec3(1.0f, 0.0f, 0.0f)); }},
+        WakeCase{"Velocity",
+                 [](SceneObject* b, PhysicsFixture&) { b->GetComponent<RigidBody>()->SetVelocity(Vec3(0.0f, -1.0f, 0.0f)); }},
+        WakeCase{"MovedByCode", [](SceneObject* b, PhysicsFixture&) { b->transform.SetPosition(Vec3(0.0f, 2.9f, 0.0f)); }},
+        WakeCase{"HitByAnotherBody",
+                 [](SceneObject*, PhysicsFixture& f) {
+                   static_cast<SleepWakers&>(f).Box("Dropped", Vec3(0.2f, 5.0f, 0.0f))
+                       ->GetComponent<RigidBody>()->SetVelocity(Vec3(0.0f, -10.0f, 0.0f));
+                 }}),
+    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace cw::test
