@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/ContactEvents.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/scene/Assets.h"
 #include "tests/physics/PhysicsFixture.h"
 #include "tests/physics/Recorder.h"
 
@@ -150,6 +152,41 @@ TEST_F(ContactEventsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
   Steps(1);
   EXPECT_EQ(log, (std::vector<std::string>{"Flag enter Sensor"}));  // not the other static trigger
   EXPECT_EQ(rs->enters, 1);
+}
+
+// With the shipped layer matrix, the hand sweeping through the runner's sensor sets nothing off and
+// does not push him, while a scoring piece sweeping through it does.
+TEST_F(ContactEventsTest, HandPassesTheRunnerUnnoticed) {
+  Assets::SetRoot(std::string(CW_SOURCE_DIR) + "/content");
+  physics->LoadSettings("Settings/Physics");
+  ASSERT_EQ(ContentErrors::Count(), 0u);
+  SceneObject* runner = Sphere("Runner", Vec3(0.0f), 0.5f, true, PhysicsSettings::kLayerPlayer);
+  runner->GetComponent<RigidBody>()->isKinematic = true;
+  runner->GetComponent<SphereCollider>()->isTrigger = true;
+  SceneObject* body = Box("RunnerBody", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f), true, PhysicsSettings::kLayerPlayer);
+  body->GetComponent<RigidBody>()->useGravity = false;
+  SceneObject* hand = Box("Hand", Vec3(-4.0f, 0.0f, 0.0f), Vec3(1.0f), true, PhysicsSettings::kLayerHand);
+  hand->GetComponent<RigidBody>()->isKinematic = true;
+  SceneObject* piece = Box("Piece", Vec3(4.0f, 0.0f, 0.0f), Vec3(1.0f), true, PhysicsSettings::kLayerScoring);
+  piece->GetComponent<RigidBody>()->isKinematic = true;
+  std::vector<std::string> log;
+  runner->AddComponent<Recorder>()->log = &log;
+  body->AddComponent<Recorder>()->log = &log;
+  Steps(2);
+  for (float x = -4.0f; x <= 0.0f; x += 0.25f) {
+    hand->transform.SetPosition(Vec3(x, 0.0f, 0.0f));
+    Steps(1);
+  }
+  for (float z = 0.0f; z <= 5.0f; z += 0.25f) {  // the hand on through the runner's body
+    hand->transform.SetPosition(Vec3(0.0f, 0.0f, z));
+    Steps(1);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_NEAR(body->transform.Position().z, 5.0f, 1e-4f);
+  piece->transform.SetPosition(Vec3(0.5f, 0.0f, 0.0f));
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Runner enter Piece"}));
+  Assets::SetRoot("content");
 }
 
 TEST_F(ContactEventsTest, TriggerFlagChangedAtRunTime) {

@@ -384,9 +384,17 @@ TEST_F(RigidBodyTest, ShippedSettingsMatchTheDefaults) {
   Assets::SetRoot(std::string(CW_SOURCE_DIR) + "/content");
   physics->LoadSettings("Settings/Physics");
   EXPECT_EQ(ContentErrors::Count(), 0u);
+  const PhysicsSettings defaults;
+  ASSERT_EQ(defaults.ignore.size(), 2u);
+  for (const auto& [a, b] : defaults.ignore) {
+    EXPECT_FALSE(physics->LayersCollide(a, b)) << a << " and " << b;
+    EXPECT_FALSE(physics->LayersCollide(b, a)) << b << " and " << a;
+  }
   EXPECT_FALSE(physics->LayersCollide(PhysicsSettings::kLayerPlayer, PhysicsSettings::kLayerRagdoll));
+  EXPECT_FALSE(physics->LayersCollide(PhysicsSettings::kLayerPlayer, PhysicsSettings::kLayerHand));
   EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerHand, PhysicsSettings::kLayerScoring));
   EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerRagdoll, PhysicsSettings::kLayerGround));
+  EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerPlayer, PhysicsSettings::kLayerGround));
   Assets::SetRoot("content");
 }
 
