@@ -11,7 +11,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/FractureService.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/MeshRenderer.h"
@@ -36,7 +35,9 @@ constexpr float kLiftCeiling = 8.0f;
 
 // Breaks a multiplier wall and blows its pieces apart from the point the hand struck. A block with
 // prepared bricks (its wallFracturesRoot) shows them in the wall's place; otherwise the fracture
-// service cuts the wall itself.
+// service cuts the wall itself. The force acts for one physics step (ForceMode::Force), so a 3 kg
+// brick next to the blow leaves at about force / 60 / 3: some 33 units a second at the start of the
+// slide, 6 at its end, falling off with distance; an impulse of the same number would be 60 times that.
 void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Collision& collision) {
   const cw::Vec3 centre = collision.contactPoints.empty() ? wall.transform.Position() : collision.contactPoints.front();
   MultiplierBlock* block = wall.GetComponentInParent<MultiplierBlock>();
@@ -48,10 +49,11 @@ void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Col
   wall.SetActive(false);
   bricks->SetActive(true);
   const std::vector<cw::RigidBody*> bodies = bricks->GetComponentsInChildren<cw::RigidBody>();
-  for (cw::RigidBody* body : bodies) body->isKinematic = false;
-  // The bricks must be dynamic in the simulation before they can take the push.
-  if (cw::PhysicsWorld* physics = cw::PhysicsWorld::Get()) physics->Sync();
-  for (cw::RigidBody* body : bodies) body->AddExplosionForce(force, centre, radius);
+  for (cw::RigidBody* body : bodies) {
+    // A body just made dynamic is set up by the engine before it takes the push.
+    body->isKinematic = false;
+    body->AddExplosionForce(force, centre, radius, 0.0f, cw::ForceMode::Force);
+  }
 }
 
 }  // namespace
