@@ -1,6 +1,9 @@
 #include "obstacles/ObstaclePiece.h"
 
+#include <cmath>
+
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 
@@ -9,12 +12,24 @@ CW_REGISTER_COMPONENT(ObstaclePiece)
 void ObstaclePiece::Reflect(cw::TypeBuilder<ObstaclePiece>& t) {
   t.Field("killHeight", &ObstaclePiece::killHeight);
   t.Field("phasing", &ObstaclePiece::phasing);
+  t.Field("maxKnockSpeed", &ObstaclePiece::maxKnockSpeed);
   t.Method("PhaseOut", &ObstaclePiece::PhaseOut);
 }
 
 void ObstaclePiece::OnUpdate() {
   if (phasing) return;
   if (transform().Position().y <= killHeight) cw::SceneObject::Destroy(Owner());
+}
+
+void ObstaclePiece::OnPhysicsStep() {
+  if (maxKnockSpeed <= 0.0f) return;
+  cw::RigidBody* body = Owner()->GetComponent<cw::RigidBody>();
+  if (!body || body->isKinematic || body->IsSleeping()) return;
+  const cw::Vec3 v = body->Velocity();
+  const float across = std::sqrt(v.x * v.x + v.z * v.z);
+  if (across <= maxKnockSpeed) return;
+  const float keep = maxKnockSpeed / across;
+  body->SetVelocity(cw::Vec3(v.x * keep, v.y, v.z * keep));
 }
 
 void ObstaclePiece::OnTriggerEnter(cw::Collider& other) {

@@ -38,6 +38,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PieceKillHeight,
                                            KillCase{-30.0f, false, false}, KillCase{-30.0f, true, true},
                                            KillCase{0.5f, false, true}));
 
+struct KnockCase {
+  cw::Vec3 velocity;
+  float limit;
+  cw::Vec3 expected;  // after one physics step, gravity aside
+};
+
+class PieceKnockSpeed : public ContactsTest, public ::testing::WithParamInterface<KnockCase> {};
+
+// A piece shot across the ground by the hand is held to its limit; its fall is left alone.
+TEST_P(PieceKnockSpeed, HoldsTheSpeedAcrossTheGroundToTheLimit) {
+  const KnockCase& c = GetParam();
+  cw::SceneObject* o = Piece("Cube", kScoring, "Obstacle", {0.0f, 20.0f, 8.0f});
+  o->AddComponent<ObstaclePiece>()->maxKnockSpeed = c.limit;
+  auto* body = o->GetComponent<cw::RigidBody>();
+  body->useGravity = false;
+  Begin();
+  body->SetVelocity(c.velocity);
+  world->Frame(kDt);
+  const cw::Vec3 v = body->Velocity();
+  EXPECT_NEAR(v.x, c.expected.x, 1e-3f);
+  EXPECT_NEAR(v.y, c.expected.y, 1e-3f);
+  EXPECT_NEAR(v.z, c.expected.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieceKnockSpeed,
+                         ::testing::Values(KnockCase{{60.0f, 5.0f, 0.0f}, 18.0f, {18.0f, 5.0f, 0.0f}},
+                                           KnockCase{{30.0f, 0.0f, -40.0f}, 10.0f, {6.0f, 0.0f, -8.0f}},
+                                           KnockCase{{10.0f, -30.0f, 0.0f}, 18.0f, {10.0f, -30.0f, 0.0f}},
+                                           KnockCase{{60.0f, 0.0f, 0.0f}, 0.0f, {60.0f, 0.0f, 0.0f}}));
+
 TEST_F(Obstacles, APieceAtTheFinishLineShrinksForTwoSecondsThenGoes) {
   cw::SceneObject* o = Piece("Cube");
   auto* piece = o->AddComponent<ObstaclePiece>();
