@@ -2,6 +2,10 @@
 // The root of a screen interface tree. Its area is the whole window, measured in canvas units: the
 // reference resolution scaled to the window (see RectLayout::CanvasScale). Canvases draw in increasing
 // sortOrder, then in scene order.
+// Every canvas is listed from construction to destruction (All), so the interface finds its canvases
+// without walking the scene tree each frame.
+#include <vector>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -10,6 +14,12 @@ namespace cw {
 class Canvas : public Component {
     CW_COMPONENT(Canvas)
 public:
+    Canvas();
+    ~Canvas() override;
+
+    // Every canvas in existence, in creation order (those of template scenes and inactive ones too).
+    static const std::vector<Canvas*>& All();
+
     Vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.0f;  // 0 follows the window width, 1 its height
     int32_t sortOrder = 0;

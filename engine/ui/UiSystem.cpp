@@ -24,13 +24,41 @@ T* Live(const SceneObject* o) {
     return c && c->IsEnabled() ? c : nullptr;
 }
 
-void CollectCanvases(SceneObject* o, std::vector<Canvas*>& out) {
-    if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-    if (Canvas* c = Live<Canvas>(o)) {
-        out.push_back(c);
-        return;  // a canvas inside a canvas is laid out as a plain element of the outer one
+// A canvas is laid out when the walk from the live scene's roots would reach it: its object and every
+// ancestor active and not being destroyed, it is its object's live canvas, and no ancestor has a live
+// canvas (a canvas inside a canvas is laid out as a plain element of the outer one).
+bool IsTopCanvas(Canvas* c, const Scene& live) {
+    const SceneObject* o = c->Owner();
+    if (!o || &o->OwnerScene() != &live || !o->ActiveInHierarchy() || Live<Canvas>(o) != c) return false;
+    for (const SceneObject* a = o; a; a = a->Parent()) {
+        if (a->IsDestroying()) return false;
+        if (a != o && Live<Canvas>(a)) return false;
     }
-    for (SceneObject* child : o->Children()) CollectCanvases(child, out);
+    return true;
+}
+
+int Depth(const SceneObject* o) {
+    int d = 0;
+    for (o = o->Parent(); o; o = o->Parent()) ++d;
+    return d;
+}
+
+// Whether a comes before b in the scene's depth-first order (neither is the other's ancestor here).
+bool BeforeInScene(const SceneObject* a, const SceneObject* b, const Scene& live) {
+    int da = Depth(a), db = Depth(b);
+    for (; da > db; --da) a = a->Parent();
+    for (; db > da; --db) b = b->Parent();
+    if (a == b) return false;
+    while (a->Parent() != b->Parent()) {
+        a = a->Parent();
+        b = b->Parent();
+    }
+    const auto& siblings = a->Parent() ? a->Parent()->Children() : live.RootObjects();
+    for (const SceneObject* s : siblings) {
+        if (s == a) return true;
+        if (s == b) return false;
+    }
+    return false;
 }
 
 bool CatchesTouches(const SceneObject* o) {
@@ -44,11 +72,18 @@ bool CatchesTouches(const SceneObject* o) {
 const std::vector<UiSystem::Element>& UiSystem::Layout(int widthPx, int heightPx) {
     elements.clear();
     canvases.clear();
-    for (SceneObject* root : Scene::Roots()) CollectCanvases(root, canvases);
-    // By sort order, keeping scene order among equals; a handful of canvases, so an insertion sort
-    // (stable, and unlike std::stable_sort it needs no buffer).
+    // From the list of canvases rather than a walk over the whole scene, which grows with the level.
+    const Scene& live = Scene::Current();
+    for (Canvas* c : Canvas::All()) {
+        if (IsTopCanvas(c, live)) canvases.push_back(c);
+    }
+    // By sort order, then scene order; a handful of canvases, so an insertion sort (no buffer).
+    const auto before = [&live](const Canvas* x, const Canvas* y) {
+        if (x->sortOrder != y->sortOrder) return x->sortOrder < y->sortOrder;
+        return BeforeInScene(x->Owner(), y->Owner(), live);
+    };
     for (size_t i = 1; i < canvases.size(); ++i) {
-        for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j) {
+        for (size_t j = i; j > 0 && before(canvases[j], canvases[j - 1]); --j) {
             std::swap(canvases[j], canvases[j - 1]);
         }
     }

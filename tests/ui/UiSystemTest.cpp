@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
@@ -281,6 +283,35 @@ TEST_F(UiSystemTest, TextLabelDrawsSdfGlyphsAndHidesWhenDisabled) {
     label->SetEnabled(false);
     ui->BuildDrawList(list, 1080, 1920);
     EXPECT_TRUE(list.commands.empty());
+}
+
+// Canvases are laid out by sort order, then in scene order (not creation order); a canvas inside a
+// live canvas is a plain element of it, one under a disabled canvas is a canvas of its own, and
+// canvases under an inactive object or one being destroyed are left out.
+TEST_F(UiSystemTest, CanvasesLaidOutBySortOrderThenSceneOrder) {
+    auto canvasOn = [](SceneObject* o, int order) {
+        auto* c = o->AddComponent<Canvas>();
+        c->sortOrder = order;
+        return c;
+    };
+    SceneObject* a = SceneObject::Create("A");
+    canvasOn(a, 1);
+    canvasOn(SceneObject::Create("Nested", a), -5);
+    SceneObject* holder = SceneObject::Create("Holder");
+    canvasOn(SceneObject::Create("B", holder), 0);
+    SceneObject* off = SceneObject::Create("Off");
+    canvasOn(off, -9)->SetEnabled(false);
+    canvasOn(SceneObject::Create("Inner", off), -1);
+    SceneObject* hidden = SceneObject::Create("Hidden");
+    canvasOn(SceneObject::Create("HiddenInner", hidden), 0);
+    hidden->SetActive(false);
+    SceneObject* gone = SceneObject::Create("Gone");
+    canvasOn(SceneObject::Create("GoneInner", gone), 0);
+    SceneObject::Destroy(gone);
+    canvasObj->transform.SetSiblingIndex(100);  // the fixture's canvas, made first, now last in the scene
+    std::vector<std::string> names;
+    for (const UiSystem::Element& e : ui->Layout(540, 960)) names.push_back(e.object->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Inner", "B", "Canvas", "A", "Nested"}));
 }
 
 }  // namespace
