@@ -21,13 +21,13 @@ void Camera::SetLayerCullDistances(const std::array<float, 32>& distances) {
     for (size_t i = 0; i < distances.size(); ++i) {
         // Negative or non-finite distances make no sense; they mean "no limit of its own".
         const float d = distances[i];
-        layerCullDistances_[i] = (d > 0.0f && d < 1e30f) ? d : 0.0f;
+        layerCullDistances_.values[i] = (d > 0.0f && d < 1e30f) ? d : 0.0f;
     }
 }
 
 float Camera::CullDistanceForLayer(int layer) const {
     if (layer < 0 || layer >= 32) return farClip;
-    const float d = layerCullDistances_[static_cast<size_t>(layer)];
+    const float d = layerCullDistances_.values[static_cast<size_t>(layer)];
     return (d > 0.0f && d < farClip) ? d : farClip;
 }
 
@@ -58,7 +58,8 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClip", &Camera::nearClip)
         .Field("farClip", &Camera::farClip)
-        .Field("backgroundColor", &Camera::backgroundColor);
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("layerCullDistances", &Camera::layerCullDistances_);
 }
 
 CW_REGISTER_COMPONENT(Camera)

@@ -1,10 +1,12 @@
 #pragma once
 // A perspective camera on its scene object: looks along the object's forward (+z) with its up (+y).
-// Objects on a layer are not drawn beyond that layer's cull distance (0 = the far clip distance).
+// Objects on a layer are not drawn beyond that layer's cull distance (0 = the far clip distance), set
+// from code or from content (field "layerCullDistances", see LayerCullDistances.h).
 #include <array>
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/render/LayerCullDistances.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -26,7 +28,7 @@ public:
     static Camera* Main();
 
     void SetLayerCullDistances(const std::array<float, 32>& distances);
-    const std::array<float, 32>& LayerCullDistances() const { return layerCullDistances_; }
+    const std::array<float, 32>& LayerCullDistances() const { return layerCullDistances_.values; }
     // The draw distance of a layer: its cull distance, or the far clip where that is 0 (or beyond it).
     float CullDistanceForLayer(int layer) const;
 
@@ -40,7 +42,7 @@ public:
 
 private:
     size_t registrySlot_ = SIZE_MAX;  // where it stands in RenderRegistry
-    std::array<float, 32> layerCullDistances_{};
+    cw::LayerCullDistances layerCullDistances_;
 };
 
 }  // namespace cw
