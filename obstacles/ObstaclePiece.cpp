@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "obstacles/ObstacleBuilder.h"
 
 CW_REGISTER_COMPONENT(ObstaclePiece)
 
@@ -30,6 +32,21 @@ void ObstaclePiece::OnPhysicsStep() {
   if (across <= maxKnockSpeed) return;
   const float keep = maxKnockSpeed / across;
   body->SetVelocity(cw::Vec3(v.x * keep, v.y, v.z * keep));
+}
+
+void ObstaclePiece::OnCollisionBegin(const cw::Collision& collision) {
+  // The hand and a held club are kinematic; a flying piece counts by its speed. Track contacts
+  // (no body) and pieces settling against each other wake nothing.
+  const cw::RigidBody* other = collision.otherBody;
+  if (!other) return;
+  const float speed = glm::length(collision.relativeVelocity);
+  if (!other->isKinematic && speed < kWakeImpactSpeed) return;
+  cw::SceneObject* wall = Owner()->Parent();
+  if (!wall || !wall->GetComponent<ObstacleBuilder>()) return;
+  for (cw::SceneObject* child : wall->Children()) {
+    if (child == Owner()) continue;
+    if (cw::RigidBody* body = child->GetComponent<cw::RigidBody>(); body && body->IsSleeping()) body->WakeUp();
+  }
 }
 
 void ObstaclePiece::OnTriggerEnter(cw::Collider& other) {

@@ -2,7 +2,9 @@
 // below killHeight) and shrinks away when it reaches the end platform's finish line, so the hand's
 // end ride is not cluttered with debris. A piece struck by the fast hand is held to maxKnockSpeed
 // across the ground, so it flies off the track where the player can see it rather than vanishing
-// from the screen in a frame; its fall is left to gravity.
+// from the screen in a frame; its fall is left to gravity. A piece struck hard wakes the other pieces
+// of its wall: a wall at rest sleeps, and a sleeper whose support is knocked out in one step would
+// otherwise hang in the air in the runner's way.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -18,10 +20,14 @@ class ObstaclePiece : public cw::Component {
 
   void OnUpdate() override;
   void OnPhysicsStep() override;
+  void OnCollisionBegin(const cw::Collision& collision) override;
   void OnTriggerEnter(cw::Collider& other) override;
 
   // Collider off, then a 2 s shrink to nothing before the piece is destroyed.
   void PhaseOut();
+
+  // Impact speed from which a contact with a moving body wakes the whole wall.
+  static constexpr float kWakeImpactSpeed = 2.0f;
 
   static void Reflect(cw::TypeBuilder<ObstaclePiece>& t);
 };

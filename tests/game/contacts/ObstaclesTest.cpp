@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "obstacles/ObstacleBuilder.h"
 #include "obstacles/ObstaclePiece.h"
 #include "obstacles/PlankObstacle.h"
 #include "ui/PlusOneScript.h"
@@ -67,6 +68,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, PieceKnockSpeed,
                                            KnockCase{{30.0f, 0.0f, -40.0f}, 10.0f, {6.0f, 0.0f, -8.0f}},
                                            KnockCase{{10.0f, -30.0f, 0.0f}, 18.0f, {10.0f, -30.0f, 0.0f}},
                                            KnockCase{{60.0f, 0.0f, 0.0f}, 0.0f, {60.0f, 0.0f, 0.0f}}));
+
+struct WakeCase {
+  bool kinematicStriker;
+  float impactSpeed;
+  bool underWall;  // the pieces sit under an obstacle root
+  bool wakes;
+};
+
+class PieceWakesItsWall : public ContactsTest, public ::testing::WithParamInterface<WakeCase> {};
+
+// A sleeping piece left without support would hang in the air: a hard hit wakes the whole wall.
+TEST_P(PieceWakesItsWall, OnAHardHit) {
+  const WakeCase& c = GetParam();
+  cw::SceneObject* wall = cw::SceneObject::Create("Wall");
+  if (c.underWall) wall->AddComponent<ObstacleBuilder>();
+  cw::SceneObject* struck = Piece("Cube_0_0_0", kScoring, "Obstacle", {0.0f, 30.0f, 8.0f});
+  cw::SceneObject* above = Piece("Cube_0_1_0", kScoring, "Obstacle", {5.0f, 30.0f, 8.0f});
+  struck->transform.SetParent(wall, true);
+  above->transform.SetParent(wall, true);
+  auto* piece = struck->AddComponent<ObstaclePiece>();
+  cw::SceneObject* striker = Piece("Striker", 11, "Untagged", {-5.0f, 30.0f, 8.0f});
+  auto* strikerBody = striker->GetComponent<cw::RigidBody>();
+  strikerBody->isKinematic = c.kinematicStriker;
+  Begin();
+  auto* aboveBody = above->GetComponent<cw::RigidBody>();
+  aboveBody->Sleep();
+  ASSERT_TRUE(aboveBody->IsSleeping());
+  cw::Collision hit = Hit(striker);
+  hit.relativeVelocity = {c.impactSpeed, 0.0f, 0.0f};
+  piece->OnCollisionBegin(hit);
+  EXPECT_EQ(!aboveBody->IsSleeping(), c.wakes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieceWakesItsWall,
+                         ::testing::Values(WakeCase{true, 0.5f, true, true}, WakeCase{false, 6.0f, true, true},
+                                           WakeCase{false, 1.0f, true, false},
+                                           WakeCase{true, 6.0f, false, false}));
 
 TEST_F(Obstacles, APieceAtTheFinishLineShrinksForTwoSecondsThenGoes) {
   cw::SceneObject* o = Piece("Cube");
