@@ -222,5 +222,41 @@ TEST_P(PlankPush, TheHandPushesThePlankIntoPlaceForFivePoints) {
 
 INSTANTIATE_TEST_SUITE_P(Items, PlankPush, ::testing::Values("PlanksVertical1", "PlanksHorizontal1"));
 
+class WallBlast : public WallPhysics, public ::testing::WithParamInterface<float> {};
+
+// The shipped multiplier wall, struck at the middle of its face: the force acts for one step, so the
+// bricks leave at a speed the eye can follow (a 3 kg brick beside the blow: force / 60 / 3) and the
+// weakest blow still moves them.
+TEST_P(WallBlast, BricksFlyAtAReadableSpeed) {
+  const float share = GetParam();  // of the end slide covered when the wall is struck
+  auto tpl = cw::Assets::Load<cw::Template>("End/MultiplierBlock");
+  ASSERT_TRUE(tpl);
+  cw::SceneObject* block = tpl->Instantiate(cw::Vec3(0.0f, 0.0f, -5.0f), cw::kIdentity, nullptr);
+  Begin();
+  ic->startZMovement = 0.0f;
+  ic->endZMovement = 100.0f;
+  runnerObject->transform.SetLocalPosition({0.0f, 0.0f, 100.0f * share});
+  cw::SceneObject* wall = nullptr;
+  for (cw::SceneObject* child : block->Children()) {
+    if (child->tag == "BrickWall") wall = child;
+  }
+  ASSERT_NE(wall, nullptr);
+  cw::Collision hit = Hit(wall);
+  hit.contactPoints.push_back(wall->transform.Position() + cw::Vec3(0.0f, 0.0f, -0.45f));
+  ic->OnCollisionBegin(hit);
+  world->Frame(kDt);
+  world->Frame(kDt);
+  float fastest = 0.0f;
+  for (cw::RigidBody* body : block->GetComponentsInChildren<cw::RigidBody>()) {
+    fastest = std::max(fastest, glm::length(body->Velocity()));
+  }
+  const float expected = InputController::WallExplosionForce(100.0f * share, 0.0f, 100.0f) / 60.0f / 3.0f;
+  EXPECT_GT(fastest, 0.6f * expected);
+  EXPECT_LT(fastest, 1.2f * expected + 1.0f);
+  EXPECT_LT(fastest, 40.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, WallBlast, ::testing::Values(0.0f, 0.4f, 1.0f));
+
 }  // namespace
 }  // namespace contactstest
