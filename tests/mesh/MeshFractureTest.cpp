@@ -12,6 +12,8 @@ struct FractureCase {
   const char* name;
   std::shared_ptr<Mesh> (*make)();
   int pieces;
+  // By name; the default printer would dump the raw bytes, padding included.
+  friend void PrintTo(const FractureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Fracture : public ::testing::TestWithParam<FractureCase> {};

@@ -16,6 +16,10 @@ struct CubeCase {
   bool fill;
   int trisPerSide;
   int openEdges;
+  // Readable names; the default printer would dump the raw bytes, padding included.
+  friend void PrintTo(const CubeCase& c, std::ostream* os) {
+    *os << (c.fill ? "filled" : "open") << ", " << c.trisPerSide << " per side";
+  }
 };
 
 class CubeThroughMiddle : public ::testing::TestWithParam<CubeCase> {};

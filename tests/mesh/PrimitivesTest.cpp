@@ -18,6 +18,8 @@ struct ClosedCase {
   double volume;     // analytic volume of the ideal shape
   double tolerance;  // relative, for the faceting
   Vec3 size;         // expected bounds size
+  // By name: the default printer would dump the raw bytes, padding included.
+  friend void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClosedPrimitive : public ::testing::TestWithParam<ClosedCase> {};
