@@ -81,6 +81,9 @@ class RigidBody : public Component {
   void AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0.0f,
                          ForceMode mode = ForceMode::Force);
 
+  // Sleep stops the body where it is (velocities zeroed) until something wakes it: an awake body
+  // touching it, a move by code, a force, torque or non-zero velocity, a change of its shape, or
+  // WakeUp. Kinematic bodies and those with canSleep off never sleep.
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
