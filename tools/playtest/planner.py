@@ -7,6 +7,8 @@ per item: sweep walls from side to side, push a gap plank or the lever from the 
 two gap buttons, touch the checkpoint. After the last item it swings for vases.
 """
 import bisect
+
+PLANK_STOP = 3.0   # where the hand stops pushing a gap plank, beside the track centre
 import os
 import json
 import math
@@ -119,11 +121,26 @@ def read_level(dump_file):
                 parts.setdefault(node.get("name"), []).append(node.get("position"))
         _walk(child, collect)
         items.append({"name": child.get("name"), "position": child.get("position"), "parts": parts,
-                      "components": list(comps)})
+                      "rotation": child.get("rotation", [0, 0, 0]), "components": list(comps)})
     return path, items
 
 
 WALL_WORDS = ("Wall", "Pyramid", "Columns", "Spheres", "Capsules")
+
+
+def item_point(it, x, z):
+    """World point at (x, z) in the item's own frame (its yaw, as placed along the path)."""
+    yaw = math.radians(it["rotation"][1])
+    fx, fz = math.sin(yaw), math.cos(yaw)
+    p = it["position"]
+    return [p[0] + fz * x + fx * z, 0.0, p[2] - fx * x + fz * z]
+
+
+def item_local(it, point):
+    yaw = math.radians(it["rotation"][1])
+    fx, fz = math.sin(yaw), math.cos(yaw)
+    dx, dz = point[0] - it["position"][0], point[2] - it["position"][2]
+    return dx * fz - dz * fx, dx * fx + dz * fz
 
 
 def plan_tasks(path, items):
@@ -137,14 +154,20 @@ def plan_tasks(path, items):
             tasks.append({"kind": "wall", "name": name, "s": s, "near": min(ss), "far": max(ss)})
         elif name == "GapPlank":
             ps, px = path.locate(it["parts"]["Plank"][0])
-            tasks.append({"kind": "plank_gap", "name": name, "s": s, "ps": ps, "side": 1.0 if px > 0 else -1.0})
+            side = 1.0 if item_local(it, it["parts"]["Plank"][0])[0] > 0 else -1.0
+            tasks.append({"kind": "plank_gap", "name": name, "s": s, "ps": ps, "side": side,
+                          "w_out": item_point(it, side * 11.0, -1.5), "w_near": item_point(it, side * 8.0, -7.5),
+                          "w_push": item_point(it, side * PLANK_STOP, -1.5), "w_mid": item_point(it, side * 8.0, -1.5)})
         elif name == "GapSlideLever":
             ls, lx = path.locate(it["parts"]["Lever"][0])
-            tasks.append({"kind": "lever", "name": name, "s": s, "ls": ls, "lx": lx})
+            llx, llz = item_local(it, it["parts"]["Lever"][0])
+            tasks.append({"kind": "lever", "name": name, "s": s, "ls": ls, "lx": lx,
+                          "w_beside": item_point(it, llx + 3.6, llz), "w_push": item_point(it, -4.0, llz),
+                          "w_lever": it["parts"]["Lever"][0]})
         elif name == "GapButtons":
             rs, rx = path.locate(it["parts"]["ButtonR"][0])
             ls_, lx = path.locate(it["parts"]["ButtonL"][0])
-            first, second = sorted([(rs, rx), (ls_, lx)])
+            first, second = sorted([(rs, rx, it["parts"]["ButtonR"][0]), (ls_, lx, it["parts"]["ButtonL"][0])])
             tasks.append({"kind": "buttons", "name": name, "s": s, "b1": first, "b2": second})
         elif name == "Checkpoint":
             tasks.append({"kind": "checkpoint", "name": name, "s": s})
@@ -215,6 +238,11 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
         task = tasks[ti] if ti < len(tasks) else None
         nxt = tasks[ti + 1] if ti + 1 < len(tasks) else None
         task_clock += 1 / FPS
+        origin, fwd = path.frame_at(runner.s)
+
+        def local(pt):
+            dx, dz = pt[0] - origin[0], pt[2] - origin[2]
+            return dx * fwd[2] - dz * fwd[0], dx * fwd[0] + dz * fwd[2]
         tx, tz, xs = 0.0, 8.0, X_STEP
         if task is None:
             tx, tz = sweep_dir * 6.0, 10.0
@@ -245,44 +273,45 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
                     boosted = True
                     runner.adjust(t, BASE_SPEED * 1.75, 0.25)
                     plan_log.append((round(t, 2), "boost start", None))
-            elif k in ("plank_gap", "plank"):
-                rp = task["ps"] - runner.s
-                side = task["side"]
+            elif k == "plank":
+                pass   # loose planks pay points but block nothing; the hand stays centred
+            elif k == "plank_gap":
+                near_z = local(task["w_near"])[1]
+                mid_z = local(task["w_mid"])[1]
                 if not task.get("outside"):
                     # Get beside the plank's outer end first, keeping the hand's reach short of it.
-                    tx, tz = side * 11.3, min(Z_MAX, rp - 6.0 - 3.5 - 4.0)
-                    if side * hx >= 10.9:
+                    tx, tz = local(task["w_out"])[0], min(Z_MAX, near_z - 3.5 - 3.0)
+                    reach = 10.6 + 0.08 * max(Z_MIN, min(Z_MAX, tz)) - 0.05
+                    tx = max(-reach, min(reach, tx))
+                    if abs(hx - tx) < 0.4:
                         task["outside"] = True
-                elif rp - 6.0 > hz + 2.5:
-                    tx, tz = side * 11.3, rp   # wait outside until the plank lies beside the hand
+                elif near_z > hz + 2.5:
+                    tx, tz = local(task["w_out"])[0], mid_z   # wait outside until the plank lies beside the hand
                 else:
-                    tz = rp
-                    tx = side * float(os.environ.get("PT_PLANK_STOP", "3.0"))
-                    xs = 0.15 if side * hx > 6.0 else 0.04
+                    tz = mid_z
+                    tx = local(task["w_push"])[0]
+                    xs = 0.15 if abs(hx - tx) > 3.0 else 0.04
             elif k == "lever":
-                rl = task["ls"] - runner.s
+                lz = local(task["w_lever"])[1]
                 if not task.get("beside"):
                     # Right of the lever first, moving sideways before moving forward.
-                    tx = task["lx"] + 3.6
-                    tz = hz if abs(hx - tx) > 0.3 else min(Z_MAX, rl + 0.5)
-                    if abs(hx - tx) <= 0.3 and abs(hz - min(Z_MAX, rl + 0.5)) < 0.5:
-                        task["beside"] = rl <= Z_MAX + 0.5
-                    if rl > Z_MAX + 0.5:
-                        tz = Z_MAX
+                    tx = local(task["w_beside"])[0]
+                    tz = hz if abs(hx - tx) > 0.3 else min(Z_MAX, lz + 0.5)
+                    if abs(hx - tx) <= 0.3 and lz <= Z_MAX + 0.5:
+                        task["beside"] = True
                 else:
-                    tz = rl
-                    tx = -4.0
+                    tx, tz = local(task["w_push"])[0], lz
                     xs = 0.3
             elif k == "buttons":
-                r1 = task["b1"][0] - runner.s
-                r2 = task["b2"][0] - runner.s
+                b1x, b1z = local(task["b1"][2])
+                b2x, b2z = local(task["b2"][2])
                 if task.get("pressed1", 0) < 0.3:
-                    tx, tz = task["b1"][1], r1
-                    if r1 <= Z_MAX and abs(hx - tx) < 0.3 and abs(hz - r1) < 0.6:
+                    tx, tz = b1x, b1z
+                    if b1z <= Z_MAX and abs(hx - tx) < 0.3 and abs(hz - b1z) < 0.6:
                         task["pressed1"] = task.get("pressed1", 0) + 1 / FPS
                 else:
-                    tx, tz = task["b2"][1], r2
-                    if r2 <= Z_MAX and abs(hx - tx) < 0.3 and abs(hz - r2) < 0.6:
+                    tx, tz = b2x, b2z
+                    if b2z <= Z_MAX and abs(hx - tx) < 0.3 and abs(hz - b2z) < 0.6:
                         task["pressed2"] = task.get("pressed2", 0) + 1 / FPS
             elif k == "end":
                 tx, tz = sweep_dir * 6.0, 10.0
