@@ -52,7 +52,9 @@ std::vector<Key> ReadKeys(const nlohmann::json& list, const std::string& file, c
 template <class Key>
 size_t Segment(const std::vector<Key>& keys, float t, float& f) {
     f = 0.0f;
-    if (t <= keys.front().time) return 0;
+    // Written so that a NaN time (from a NaN speed somewhere) takes the first key rather than an
+    // index before it.
+    if (!(t > keys.front().time)) return 0;
     if (t >= keys.back().time) return keys.size() - 1;
     const auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
     const size_t i = static_cast<size_t>(it - keys.begin()) - 1;

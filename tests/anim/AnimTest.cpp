@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -175,6 +176,10 @@ TEST(ClipTest, SamplesLinearSmoothAndClamps) {
     }
     EXPECT_NEAR(QuatToEuler(clip->Sample(1, 1.0f).rotation).y, 45.0f, 1e-3f);
     EXPECT_FALSE(clip->Sample(0, 1.0f).hasRotation);
+    // A time that is not a number holds the first key.
+    const BoneSample nan = clip->Sample(1, std::nanf(""));
+    EXPECT_EQ(nan.position.x, 0.0f);
+    EXPECT_EQ(nan.rotation, clip->Sample(1, 0.0f).rotation);
 }
 
 TEST(ContentTest, BadDescriptionsAreReportedNotFatal) {
