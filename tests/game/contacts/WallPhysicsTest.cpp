@@ -137,6 +137,54 @@ TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   EXPECT_LE(gm->currentScore, 12);
 }
 
+// A wall left standing sleeps; a fast sweep takes its bottom row out in a step or two. The pieces
+// above must come down, not hang where their support was, and nothing leaves faster than it may.
+TEST_F(WallPhysics, AFastSweepUnderASleepingWallBringsItDown) {
+  cw::SceneObject* wall = Place("CubesWall_4x3");
+  ASSERT_NE(wall, nullptr);
+  SolidHand();
+  Begin();
+  ic->locked = true;
+  RunFor(3.0f);  // long enough for the wall to fall asleep
+  std::map<std::string, cw::Vec3> before;
+  for (cw::SceneObject* piece : wall->Children()) before[piece->name] = piece->transform.Position();
+
+  hand->transform.SetLocalPosition({-6.0f, 0.6f, 0.0f});
+  world->Frame(kDt);
+  for (int i = 0; i <= 15; ++i) {  // 12 units in a quarter of a second
+    hand->transform.SetLocalPosition({-6.0f + i * (12.0f / 15.0f), 0.6f, 0.0f});
+    world->Frame(kDt);
+  }
+  world->Frame(kDt);
+  world->Frame(kDt);  // the limit holds from the step after a push
+  float fastest = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    world->Frame(kDt);
+    for (cw::RigidBody* body : Bodies(wall)) {
+      const cw::Vec3 v = body->Velocity();
+      fastest = std::max(fastest, std::sqrt(v.x * v.x + v.z * v.z));
+    }
+  }
+  RunFor(0.5f);
+  // The hand moves at 48 units a second; the pieces are held near 18 (one step of a collision
+  // between pieces may go over before the next step's limit).
+  EXPECT_LE(fastest, 25.0f);
+
+  int knockedOut = 0;
+  for (cw::SceneObject* piece : wall->Children()) {
+    const std::string& name = piece->name;  // Cube_<layer>_<row>_<column>
+    if (name.rfind("Cube_0_0_", 0) != 0) continue;
+    if (glm::length(piece->transform.Position() - before[name]) < 1.0f) continue;
+    ++knockedOut;
+    const std::string aboveName = "Cube_0_1_" + name.substr(9);
+    for (cw::SceneObject* above : wall->Children()) {
+      if (above->name != aboveName) continue;
+      EXPECT_LT(above->transform.Position().y, before[aboveName].y - 0.3f) << aboveName << " hangs in the air";
+    }
+  }
+  EXPECT_GE(knockedOut, 2);
+}
+
 TEST_F(WallPhysics, TheCheckpointIsSetOffByTheHandAndEndedByTheRunner) {
   cw::SceneObject* checkpoint = Place("Checkpoint");
   ASSERT_NE(checkpoint, nullptr);
