@@ -24,7 +24,10 @@ class SdlRumble : public Haptics::Backend {
   }
   ~SdlRumble() override {
     if (device) SDL_HapticClose(device);
-    if (initialised) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    if (!initialised) return;
+    SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    // The last SDL user out frees SDL's own state too, so nothing of it is left at exit.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
   bool Rumble(float strength, int milliseconds) override {
     if (!device) return false;
