@@ -80,6 +80,7 @@ class Component : public Object {
   bool pendingStart = false;
   uint32_t runningSequences = 0;
   size_t sceneSlot = static_cast<size_t>(-1);  // index in the live scene's component list
+  size_t startSlot = static_cast<size_t>(-1);  // index in the scene's queue of pending starts
 };
 
 }  // namespace cw

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/runtime/World.h"
 
@@ -33,8 +34,9 @@ void Scene::RegisterComponent(Component* component) {
 }
 
 void Scene::UnregisterComponent(Component* c) {
+  // Slots are emptied, not erased, so destroying many unstarted components stays linear.
   if (c->pendingStart) {
-    pendingStarts.erase(std::remove(pendingStarts.begin(), pendingStarts.end(), c), pendingStarts.end());
+    if (c->startSlot < pendingStarts.size() && pendingStarts[c->startSlot] == c) pendingStarts[c->startSlot] = nullptr;
     c->pendingStart = false;
   }
   if (c->sceneSlot < components.size() && components[c->sceneSlot] == c) {
@@ -81,6 +83,7 @@ void Scene::EndConstruction(SceneObject* root) {
 void Scene::QueueStart(Component* component) {
   if (component->pendingStart || component->started) return;
   component->pendingStart = true;
+  component->startSlot = pendingStarts.size();
   pendingStarts.push_back(component);
 }
 
@@ -90,6 +93,7 @@ void Scene::RunPendingStarts() {
     std::vector<Component*> batch;
     batch.swap(pendingStarts);
     for (Component* c : batch) {
+      if (!c) continue;
       c->pendingStart = false;
       if (c->destroying || c->started || !c->live) continue;
       c->started = true;
@@ -143,9 +147,23 @@ void Scene::RemoveDestroyed() {
 
     std::vector<SceneObject*> batch;
     batch.swap(pendingDestroy);
-    for (SceneObject* root : batch) {
-      std::vector<SceneObject*> subtree;
-      CollectSubtree(root, subtree);
+    // An object destroyed together with one of its ancestors goes with that ancestor's subtree.
+    std::unordered_set<SceneObject*> gone;
+    for (SceneObject* o : batch) gone.insert(o);
+    auto underAnother = [&gone](SceneObject* o) {
+      for (SceneObject* p = o->parent; p; p = p->parent) {
+        if (gone.count(p)) return true;
+      }
+      return false;
+    };
+    batch.erase(std::remove_if(batch.begin(), batch.end(), underAnother), batch.end());
+    gone.clear();
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [&gone](SceneObject* o) { return !gone.insert(o).second; }),
+                batch.end());
+    std::vector<std::vector<SceneObject*>> subtrees(batch.size());
+    for (size_t b = 0; b < batch.size(); ++b) {
+      std::vector<SceneObject*>& subtree = subtrees[b];
+      CollectSubtree(batch[b], subtree);
       for (SceneObject* o : subtree) {
         for (const auto& c : o->components) {
           if (c->live) {
@@ -160,13 +178,23 @@ void Scene::RemoveDestroyed() {
           if (c->created) c->OnDestroy();
         }
       }
-      if (root->parent) {
-        auto& siblings = root->parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-        root->parent = nullptr;
-      } else {
-        RemoveRoot(root);
-      }
+    }
+    // Detach the whole batch at once: one pass over the roots and over each parent's children, so
+    // destroying many siblings costs linear time, not one erase each.
+    auto isGone = [&gone](SceneObject* o) { return gone.count(o) != 0; };
+    std::unordered_set<SceneObject*> parents;
+    bool anyRoot = false;
+    for (SceneObject* root : batch) {
+      if (root->parent) parents.insert(root->parent);
+      else anyRoot = true;
+    }
+    for (SceneObject* p : parents) {
+      auto& siblings = p->children;
+      siblings.erase(std::remove_if(siblings.begin(), siblings.end(), isGone), siblings.end());
+    }
+    if (anyRoot) roots.erase(std::remove_if(roots.begin(), roots.end(), isGone), roots.end());
+    for (SceneObject* root : batch) root->parent = nullptr;
+    for (auto& subtree : subtrees) {
       for (SceneObject* o : subtree) {
         for (const auto& c : o->components) UnregisterComponent(c.get());
       }

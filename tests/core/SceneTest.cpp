@@ -222,3 +222,32 @@ TEST(Scene, SiblingOrderAndLookups) {
   EXPECT_EQ(root->FindPath("y/z"), z);
   EXPECT_NE(x->InstanceId(), y->InstanceId());
 }
+
+TEST(Scene, DestroyingManySiblingsAndRootsKeepsTheRestInOrder) {
+  World world;
+  auto* parent = SceneObject::Create("parent");
+  std::vector<SceneObject*> kids, roots;
+  for (int i = 0; i < 200; ++i) kids.push_back(SceneObject::Create("k" + std::to_string(i), parent));
+  for (int i = 0; i < 200; ++i) roots.push_back(SceneObject::Create("r" + std::to_string(i)));
+  // Every other one goes, together with a not yet started component and a whole subtree.
+  SceneObject::Create("grandchild", kids[4])->AddComponent<Recorder>();
+  for (int i = 0; i < 200; i += 2) {
+    SceneObject::Destroy(kids[i]);
+    SceneObject::Destroy(roots[i]);
+  }
+  // A child and its parent in the same frame, the child first: it goes with the parent.
+  auto* outer = SceneObject::Create("outer");
+  auto* inner = SceneObject::Create("inner", outer);
+  inner->AddComponent<Recorder>();
+  SceneObject::Destroy(inner);
+  SceneObject::Destroy(outer);
+  world.Frame(1.0f / 60.0f);
+  ASSERT_EQ(parent->Children().size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(parent->Children()[i]->name, "k" + std::to_string(2 * i + 1));
+  const auto& live = world.GetScene().RootObjects();
+  ASSERT_EQ(live.size(), 101u);  // the parent and the odd roots
+  EXPECT_EQ(live[0], parent);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(live[i + 1]->name, "r" + std::to_string(2 * i + 1));
+  EXPECT_EQ(world.GetScene().ObjectCount(), 1u + 100u + 100u);
+  world.Frame(1.0f / 60.0f);  // nothing freed is started or updated
+}
