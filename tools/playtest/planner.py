@@ -253,20 +253,30 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
             r = task["s"] - runner.s
             if k == "wall":
                 rn, rf = task["near"] - runner.s, task["far"] - runner.s
-                if rn > Z_MAX + 3.0:
-                    # Wait beside the track on the side the next task wants (or the near side).
-                    tx, tz = entry_side(nxt) * 9.5, Z_MAX
-                else:
-                    tz = (rn + rf) / 2.0 - 1.0
-                    tx = sweep_dir * sweep_amp
+                mid = (rn + rf) / 2.0 - float(os.environ.get("PT_OFF", "2.4"))   # the finger box sits 2.4 ahead of the hand
+                side = task.setdefault("side", 1.0 if hx >= 0.0 else -1.0)   # start from the side the hand is on
+                phase = task.setdefault("phase", "wait")
+                # One-way strokes: every stroke crosses the wall the same way, so a knocked piece is never
+                # struck back towards the lane; the hand goes back beyond the wall, out of the pieces' way.
+                if phase == "wait":
+                    tx, tz = side * 9.5, min(Z_MAX, mid)
+                    if mid <= Z_MAX - 0.5 and abs(hx - tx) < 0.5:
+                        task["phase"] = "stroke"
+                elif phase == "stroke":
+                    tx, tz = -side * 9.5, mid
                     if abs(hx - tx) < 0.5:
-                        sweep_dir = -sweep_dir
-                    if os.environ.get("PT_PLOW", "1") == "1" and rn < Z_MIN + 2.0:
-                        # Close to the runner: keep the hand low in front of him, wiggling, as a plough.
-                        tz = Z_MIN
-                        tx = 2.0 * math.sin(2 * math.pi * t / 0.4)
-                    elif rn < Z_MIN + 1.0 and nxt is not None:
-                        tx = entry_side(nxt) * sweep_amp   # leave on the side the next task needs
+                        task["phase"] = "back" if mid > Z_MIN + 4.0 else "plough"
+                elif phase == "back":
+                    tz = Z_MAX
+                    tx = -side * 9.5 if hz < Z_MAX - 0.5 else side * 9.5
+                    if abs(hx - side * 9.5) < 0.5 and hz > Z_MAX - 0.5:
+                        task["phase"] = "stroke"
+                else:
+                    # Close to the runner: keep the hand low in front of him, wiggling, as a plough.
+                    tz = Z_MIN
+                    tx = 2.0 * math.sin(2 * math.pi * t / 0.4)
+                    if nxt is not None and rf < 0.0:
+                        tx = entry_side(nxt) * sweep_amp
             elif k == "checkpoint":
                 tx, tz = 0.0, Z_MAX
                 if not boosted and r <= hz + 3.5:
