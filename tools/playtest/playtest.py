@@ -100,6 +100,21 @@ def summarise(trace_file):
     return result
 
 
+def write_demo(path, touches, width, height):
+    """The touches in the JSON lines form `make play` reads (touch events only, every 3rd move kept)."""
+    with open(path, "w") as f:
+        f.write("# make play without a display: tap the start area, then the playtest planner's finger "
+                "for the Tutorial (tools/playtest/playtest.py --levels 0 --demo).\n")
+        moves = 0
+        for e in touches:
+            if e["phase"] == "move":
+                moves += 1
+                if moves % 3:
+                    continue
+            f.write(json.dumps({"t": round(e["at"], 3), "touch": e["phase"], "u": round(e["u"], 5),
+                                "v": round(e["v"], 5)}) + "\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--levels", default="0-12")
@@ -116,6 +131,8 @@ def main():
     ap.add_argument("--bin", default=os.path.join(ROOT, "build-playtest", "app", "clearway"))
     ap.add_argument("--out", default="/tmp/playtest")
     ap.add_argument("--content", default="", help="another content folder (for trial levels)")
+    ap.add_argument("--demo", default="", help="also write the planned touches as JSON lines to this file")
+    ap.add_argument("--start-at", type=float, default=0.0, help="start tap at this time instead of when the level is ready")
     args = ap.parse_args()
 
     w, h = (int(x) for x in args.window.split("x"))
@@ -135,7 +152,7 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
             write_level(data_dir, args.bin, level)
             ready = [json.loads(x)["t"] for x in open(probe) if '"level_ready"' in x]
-            start_at = round((ready[0] if ready else START_AT) + 0.5, 2)
+            start_at = args.start_at or round((ready[0] if ready else START_AT) + 0.5, 2)
             touches = sweeper(w, h, start_at, args.seconds, args.amplitude, args.period, args.forward)
             if args.bot == "plan" and not args.idle:
                 dump = os.path.join(args.out, tag + "_dump.json")
@@ -155,6 +172,8 @@ def main():
                         print("   plan", entry)
             if args.idle:
                 touches["touches"] = touches["touches"][:2]
+            if args.demo:
+                write_demo(args.demo, touches["touches"], w, h)
             touch_file = os.path.join(args.out, tag + "_touches.json")
             with open(touch_file, "w") as f:
                 json.dump(touches, f)
