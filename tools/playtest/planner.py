@@ -256,8 +256,8 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
                 mid = (rn + rf) / 2.0 - float(os.environ.get("PT_OFF", "2.4"))   # the finger box sits 2.4 ahead of the hand
                 side = task.setdefault("side", 1.0 if hx >= 0.0 else -1.0)   # start from the side the hand is on
                 phase = task.setdefault("phase", "wait")
-                # One-way strokes: every stroke crosses the wall the same way, so a knocked piece is never
-                # struck back towards the lane; the hand goes back beyond the wall, out of the pieces' way.
+                # Strokes from one side of the track to the other, aimed at the wall's depth, so knocked pieces
+                # leave the lane whole; PT_FLIP=0 instead returns beyond the wall and strokes one way only.
                 if phase == "wait":
                     tx, tz = side * 9.5, min(Z_MAX, mid)
                     if mid <= Z_MAX - 0.5 and abs(hx - tx) < 0.5:
@@ -265,7 +265,11 @@ def plan(path, tasks, t_start, t_end, width, height, sweep_amp=float(os.environ.
                 elif phase == "stroke":
                     tx, tz = -side * 9.5, mid
                     if abs(hx - tx) < 0.5:
-                        task["phase"] = "back" if mid > Z_MIN + 4.0 else "plough"
+                        if os.environ.get("PT_FLIP", "1") == "1" and mid > Z_MIN - 1.0:
+                            # Full-width strokes: knocked pieces are off the lane before the stroke back.
+                            task["side"] = -side
+                        else:
+                            task["phase"] = "back" if mid > Z_MIN + 4.0 else "plough"
                 elif phase == "back":
                     tz = Z_MAX
                     tx = -side * 9.5 if hz < Z_MAX - 0.5 else side * 9.5
