@@ -16,7 +16,6 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SaveStore.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/render/AppDisplay.h"
 #include "engine/runtime/World.h"

@@ -31,6 +31,7 @@
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
+#include "tests/game/TraceEvents.h"
 #include "tests/platform/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
@@ -190,14 +191,7 @@ class FlowTest : public ::testing::Test {
   }
 
   std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(tracePath);
-    std::string line;
-    while (std::getline(in, line)) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (j.is_object() && j.value("event", "") == event) out.push_back(j);
-    }
-    return out;
+    return gametest::TraceEvents(tracePath, event);
   }
   // Names of the level definitions asked for so far (none exist, so each shows up as missing).
   std::vector<std::string> RequestedLevels() const {

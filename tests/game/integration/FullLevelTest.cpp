@@ -37,6 +37,7 @@
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
 #include "runner/PlayerScript.h"
+#include "tests/game/TraceEvents.h"
 #include "tests/platform/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
@@ -120,14 +121,7 @@ class FullLevelTest : public ::testing::Test {
   }
 
   std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(tracePath);
-    std::string line;
-    while (std::getline(in, line)) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (j.is_object() && j.value("event", "") == event) out.push_back(j);
-    }
-    return out;
+    return gametest::TraceEvents(tracePath, event);
   }
 
   // A screen counts as shown once it is active and has faded more than half way in.

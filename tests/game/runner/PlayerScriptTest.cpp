@@ -20,6 +20,7 @@
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
+#include "tests/game/TraceEvents.h"
 
 namespace {
 
@@ -240,16 +241,9 @@ TEST_F(RunnerMotion, WalkingOffTheGroundMakesHimARagdoll) {
   cw::Trace::Close();
   ASSERT_TRUE(player->isDead);
 
-  int deaths = 0;
-  std::ifstream trace(tracePath);
-  for (std::string line; std::getline(trace, line);) {
-    const auto event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_object() && event.value("event", "") == "runner_died") {
-      ++deaths;
-      EXPECT_EQ(event.value("cause", ""), "fall");
-    }
-  }
-  EXPECT_EQ(deaths, 1);
+  const auto deaths = gametest::TraceEvents(tracePath, "runner_died");
+  for (const auto& death : deaths) EXPECT_EQ(death.value("cause", ""), "fall");
+  EXPECT_EQ(deaths.size(), 1u);
   std::remove(tracePath.c_str());
   EXPECT_FALSE(gm->gameStarted);
   EXPECT_TRUE(hand->locked);
