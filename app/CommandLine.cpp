@@ -46,6 +46,8 @@ Run:
   --input FILE          play scripted touches and button presses (JSON lines)
   --trace FILE          write game events as JSON lines
   --dump-scene FILE[@S] write the scene tree as JSON at S seconds of game time (default: at exit)
+  --log-level LEVEL     the lowest level of message written: debug, info (default), warning, error
+                        or off
 
 Tools:
   --check-content [DIR] load every content file, list every problem, exit 1 if there are any
@@ -124,6 +126,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           else fail("--dump-scene FILE@SECONDS needs seconds 0 or more after @, not \"" + v.substr(at + 1) + "\"");
         }
         if (o.dumpScenePath.empty()) fail("--dump-scene needs a file name");
+      }
+    } else if (a == "--log-level") {
+      if (value(v)) {
+        if (auto level = Log::ParseLevel(v)) o.logLevel = *level;
+        else fail("--log-level needs debug, info, warning, error or off, not \"" + v + "\"");
       }
     } else if (a == "--check-content") {
       o.checkContent = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/DisplayOptions.h"
 
 namespace cw {
@@ -23,6 +24,7 @@ struct AppOptions {
   std::optional<double> dumpSceneAt;  // seconds; none: at the end of the run
   std::string inputScript;            // scripted touches (see InputScript.h)
   std::string scene = "Scenes/Main";
+  LogLevel logLevel = LogLevel::Info;  // the lowest level of message written
   bool checkContent = false;
   bool help = false;
 };

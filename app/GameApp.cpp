@@ -4,11 +4,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/InputScript.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -37,7 +37,7 @@ void OnStopSignal(int) { stopRequested = 1; }
 bool WriteSceneDump(const std::string& path, World& world) {
   std::ofstream out(path);
   if (!out) {
-    std::cerr << "clearway: --dump-scene: cannot write \"" << path << "\"\n";
+    Log::Error("--dump-scene", "cannot write \"" + path + "\"");
     return false;
   }
   out << DumpScene(world.GetScene()).dump(1) << "\n";
@@ -57,7 +57,7 @@ int RunGame(const AppOptions& o) {
   std::string contentDir = ResolveContentDir(o.contentDir);
   std::error_code ec;
   if (!std::filesystem::is_directory(contentDir, ec)) {
-    std::cerr << "clearway: the content folder \"" << contentDir << "\" does not exist (see --content)\n";
+    Log::Error("", "the content folder \"" + contentDir + "\" does not exist (see --content)");
     return 1;
   }
   Assets::SetRoot(contentDir);
@@ -83,7 +83,7 @@ int RunGame(const AppOptions& o) {
       std::string error;
       display = AppDisplay::Open(o.display, world, &error);
       if (!display) {
-        std::cerr << "clearway: " << error << "\n(use --headless to run without a display)\n";
+        Log::Error("display", error + " (use --headless to run without a display)");
         exitCode = 1;
       }
     }
@@ -92,7 +92,7 @@ int RunGame(const AppOptions& o) {
     if (exitCode == 0 && !o.inputScript.empty()) {
       std::string error;
       if (!script.Load(o.inputScript, &error)) {
-        std::cerr << "clearway: --input " << error << "\n";
+        Log::Error("--input", error);
         exitCode = 1;
       }
     }
@@ -101,7 +101,7 @@ int RunGame(const AppOptions& o) {
     if (exitCode == 0) {
       scene = Assets::Load<SceneAsset>(o.scene);
       if (!scene) {
-        std::cerr << "clearway: the scene \"" << o.scene << "\" could not be loaded from " << contentDir << "\n";
+        Log::Error("", "the scene \"" + o.scene + "\" could not be loaded from " + contentDir);
         exitCode = 1;
       }
     }
@@ -121,7 +121,7 @@ int RunGame(const AppOptions& o) {
         {
           std::string error;
           if (!script.Feed(Time::unscaledTime(), &error)) {
-            std::cerr << "clearway: --input " << error << "\n";
+            Log::Error("--input", error);
             exitCode = 1;
             break;
           }
@@ -144,7 +144,7 @@ int RunGame(const AppOptions& o) {
         }
         if (display && display->Finished()) {
           if (!display->ScreenshotError().empty()) {
-            std::cerr << "clearway: " << display->ScreenshotError() << "\n";
+            Log::Error("screenshot", display->ScreenshotError());
             exitCode = 1;
           }
           break;

@@ -6,15 +6,17 @@
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   cw::ParseResult parsed = cw::ParseCommandLine(args);
   if (!parsed.error.empty()) {
-    std::cerr << "clearway: " << parsed.error << "\n";
+    cw::Log::Error("", parsed.error);
     return 2;
   }
   const cw::AppOptions& o = parsed.options;
+  cw::Log::SetLevel(o.logLevel);
   if (o.help) {
     std::cout << cw::UsageText();
     return 0;

@@ -1,7 +1,8 @@
 #include "engine/anim/Animator.h"
 
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
 
@@ -11,7 +12,7 @@ CW_REGISTER_COMPONENT(Animator)
 
 void Animator::Warn(const std::string& message) {
     if (!warned.insert(message).second) return;
-    std::fprintf(stderr, "animator on \"%s\": %s\n", Owner() ? Owner()->name.c_str() : "?", message.c_str());
+    Log::Warning("animator on \"" + (Owner() ? Owner()->name : std::string("?")) + "\"", message);
 }
 
 bool Animator::Ready() {

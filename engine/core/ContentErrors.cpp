@@ -1,6 +1,6 @@
 #include "engine/core/ContentErrors.h"
 
-#include <iostream>
+#include "engine/core/Log.h"
 
 namespace cw {
 
@@ -20,7 +20,7 @@ void ContentErrors::Report(const std::string& file, const std::string& field, co
   }
   entries.push_back({file, field, message});
   if (!quiet) {
-    std::cerr << "content error: " << file << (field.empty() ? "" : ": ") << field << ": " << message << "\n";
+    Log::Write(LogEntry{LogLevel::Error, "content", file, field, message});
   }
 }
 

@@ -1,5 +1,5 @@
 // Reporting bad content: one clear message naming the file and the field, never a crash.
-// Messages go to stderr once each and are kept for --check-content.
+// Each message goes to the log once (level error, channel "content") and is kept for --check-content.
 #pragma once
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "engine/core/Trace.h"
 
 #include <cstdio>
-#include <iostream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace cw {
@@ -15,7 +15,7 @@ bool Trace::Open(const std::string& path) {
   Close();
   traceFile = std::fopen(path.c_str(), "w");
   if (!traceFile) {
-    std::cerr << "clearway: cannot write the trace file '" << path << "'\n";
+    Log::Error("trace", "cannot write the trace file '" + path + "'");
     return false;
   }
   return true;

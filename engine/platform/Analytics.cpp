@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <random>
 
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace cw {
@@ -73,7 +73,7 @@ nlohmann::ordered_json ScoreValue(float score) {
 void ReportOnce(const std::string& message) {
   if (S().reported) return;
   S().reported = true;
-  std::cerr << "clearway: analytics: " << message << "; events go to the trace only\n";
+  cw::Log::Warning("analytics", message + "; events go to the trace only");
 }
 
 }  // namespace

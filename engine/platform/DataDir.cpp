@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <system_error>
+
+#include "engine/core/Log.h"
 
 namespace cw {
 
@@ -26,15 +27,16 @@ std::filesystem::path DataDir::Resolve(const std::optional<std::string>& overrid
   if (overridePath && !overridePath->empty()) {
     dir = *overridePath;
   } else {
-    if (overridePath) std::cerr << "clearway: --data-dir: the path is empty; using the default data directory\n";
+    if (overridePath) Log::Warning("--data-dir", "the path is empty; using the default data directory");
     dir = Default();
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::error_code dirEc;
   if (ec || !std::filesystem::is_directory(dir, dirEc)) {
-    std::cerr << "clearway: cannot create the data directory '" << dir.string() << "' ("
-              << (ec ? ec.message() : "a file of that name is in the way") << "); nothing will be saved\n";
+    Log::Warning("data directory", "cannot create the data directory '" + dir.string() + "' (" +
+                                       (ec ? ec.message() : "a file of that name is in the way") +
+                                       "); nothing will be saved");
   }
   return dir;
 }

@@ -10,7 +10,7 @@ namespace cw {
 
 class DataDir {
  public:
-  // The directory, created if missing. When it cannot be created the problem is reported on stderr
+  // The directory, created if missing. When it cannot be created the problem is reported in the log
   // and the path is still returned: the save store and analytics then run without writing.
   static std::filesystem::path Resolve(const std::optional<std::string>& overridePath = std::nullopt);
   // The default location, not created.

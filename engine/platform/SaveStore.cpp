@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <limits>
 #include <system_error>
 
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace cw {
@@ -36,7 +36,7 @@ std::string Timestamp() {
 }
 
 void Report(const std::string& message, const nlohmann::json& fields) {
-  std::cerr << "clearway: save store: " << message << "\n";
+  Log::Warning("save store", message);
   Trace::Write("save_store", fields);
 }
 
@@ -91,7 +91,7 @@ SaveStore& SaveStore::Open(const std::filesystem::path& dataDir) {
 SaveStore& SaveStore::Instance() {
   auto& slot = InstanceSlot();
   if (!slot) {
-    std::cerr << "clearway: save store: used before it was opened; nothing is saved this run\n";
+    Log::Warning("save store", "used before it was opened; nothing is saved this run");
     slot = std::make_unique<SaveStore>(std::filesystem::path());
   }
   return *slot;
@@ -267,7 +267,7 @@ bool SaveStore::OpenInMemory() {
   std::string reason;
   if (sqlite3_open(":memory:", &db) != SQLITE_OK || !CreateSchema(reason) || !Prepare()) {
     // Without even an in-memory database every read gives its default and every write fails.
-    std::cerr << "clearway: save store: cannot start an in-memory store (" << (db ? sqlite3_errmsg(db) : "") << ")\n";
+    Log::Error("save store", std::string("cannot start an in-memory store (") + (db ? sqlite3_errmsg(db) : "") + ")");
     CloseDb();
     return false;
   }

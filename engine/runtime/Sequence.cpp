@@ -1,7 +1,8 @@
 #include "engine/runtime/Sequence.h"
 
-#include <iostream>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/World.h"
 
@@ -11,9 +12,9 @@ void Sequence::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    std::cerr << "clearway: a timed sequence failed: " << e.what() << "\n";
+    Log::Error("sequence", std::string("a timed sequence failed: ") + e.what());
   } catch (...) {
-    std::cerr << "clearway: a timed sequence failed\n";
+    Log::Error("sequence", "a timed sequence failed");
   }
 }
 

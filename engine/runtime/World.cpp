@@ -1,8 +1,8 @@
 #include "engine/runtime/World.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -170,7 +170,7 @@ void World::ResumeSequences() {
     for (auto& d : due) {
       if (Component* c = d.owner.Get(); c && !c->IsDestroying()) {
         if (!c->CallMethod(d.method)) {
-          std::cerr << "clearway: delayed call of unknown method \"" << d.method << "\"\n";
+          Log::Error("world", "delayed call of unknown method \"" + d.method + "\"");
         }
       }
     }

@@ -1,7 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -25,9 +26,9 @@ bool Button::Invoke() {
     }
     if (!receiver) {
         if (!reported) {
-            std::fprintf(stderr, "button \"%s\": %s\n", Owner()->name.c_str(),
-                         !object ? "has no target object"
-                                 : ("no component on \"" + object->name + "\" has an operation \"" + method + "\"").c_str());
+            Log::Warning("button \"" + Owner()->name + "\"",
+                         !object ? std::string("has no target object")
+                                 : "no component on \"" + object->name + "\" has an operation \"" + method + "\"");
             reported = true;
         }
         return false;

@@ -1,7 +1,6 @@
 #include "engine/ui/Font.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +8,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Utf8.h"
 
 namespace cw {
@@ -67,7 +67,7 @@ const std::shared_ptr<Font>& Font::Default() {
         std::string error;
         auto loaded = Load(kDefaultPath, &error);
         if (!loaded) {
-            std::fprintf(stderr, "font: %s (install fonts-dejavu-core); text will not be drawn\n", error.c_str());
+            Log::Warning("font", error + " (install fonts-dejavu-core); text will not be drawn");
             loaded = std::make_shared<Font>();
         }
         return loaded;
@@ -94,7 +94,7 @@ bool Font::BakeGlyph(char32_t codepoint, Glyph& glyph) {
     if (shelfY + h + 1 > kAtlasSize) {
         stbtt_FreeSDF(sdf, nullptr);
         if (!atlasFullReported) {
-            std::fprintf(stderr, "font: glyph atlas is full; further characters are drawn as '?'\n");
+            Log::Warning("font", "glyph atlas is full; further characters are drawn as '?'");
             atlasFullReported = true;
         }
         return false;

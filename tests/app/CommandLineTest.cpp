@@ -24,6 +24,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.inputScript, "i.json");
   EXPECT_EQ(o.scene, "Scenes/Test");
   EXPECT_FALSE(o.checkContent);
+  EXPECT_EQ(o.logLevel, LogLevel::Info);
 
   auto w = ParseCommandLine({"--window", "720x1280", "--offscreen", "--dump-scene", "end.json"});
   ASSERT_EQ(w.error, "");
@@ -36,6 +37,13 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(c.options.checkContent);
   EXPECT_EQ(c.options.contentDir, "somewhere");
   EXPECT_TRUE(ParseCommandLine({"--check-content", "--headless"}).options.contentDir.empty());
+
+  for (auto [name, level] : {std::pair{"debug", LogLevel::Debug}, {"warning", LogLevel::Warning},
+                             {"error", LogLevel::Error}, {"off", LogLevel::Off}}) {
+    auto l = ParseCommandLine({"--log-level", name});
+    ASSERT_EQ(l.error, "") << name;
+    EXPECT_EQ(l.options.logLevel, level) << name;
+  }
 }
 
 TEST(CommandLine, BadArgumentsAreNamed) {
@@ -56,6 +64,8 @@ TEST(CommandLine, BadArgumentsAreNamed) {
       {{"--window", "big"}, "big"},
       {{"--headless", "--screenshot", "a.png"}, "--headless"},
       {{"--trace", "--headless"}, "--trace"},
+      {{"--log-level", "loud"}, "loud"},
+      {{"--log-level"}, "--log-level"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args);
