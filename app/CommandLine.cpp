@@ -40,11 +40,13 @@ Run:
   --data-dir DIR        where the save store and analytics log live
                         (default: $XDG_DATA_HOME/clearway or ~/.local/share/clearway)
   --seed N              seed the shared random generator (reproducible runs with --fixed-dt)
-  --fixed-dt S          advance the clock exactly S seconds per frame
+  --fixed-dt S          advance the clock exactly S seconds per frame (unpaced when offscreen
+                        or headless: frames run as fast as they are made)
   --frames N            stop after N frames
   --seconds S           stop after S seconds of run time
   --input FILE          play scripted touches and button presses (JSON lines)
   --trace FILE          write game events as JSON lines
+  --frame-stats FILE    write what each frame cost as JSON lines (CPU ms by phase, draws, bodies)
   --dump-scene FILE[@S] write the scene tree as JSON at S seconds of game time (default: at exit)
   --log-level LEVEL     the lowest level of message written: debug, info (default), warning, error
                         or off
@@ -114,6 +116,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--trace") {
       if (value(v)) o.tracePath = v;
+    } else if (a == "--frame-stats") {
+      if (value(v)) o.frameStatsPath = v;
     } else if (a == "--input") {
       if (value(v)) o.inputScript = v;
     } else if (a == "--dump-scene") {

@@ -20,6 +20,7 @@ struct AppOptions {
   std::optional<int64_t> frames;      // stop after this many frames
   std::optional<double> seconds;      // stop after this much unscaled time
   std::string tracePath;
+  std::string frameStatsPath;         // one JSON line per frame (see FrameStatsLog.h)
   std::string dumpScenePath;
   std::optional<double> dumpSceneAt;  // seconds; none: at the end of the run
   std::string inputScript;            // scripted touches (see InputScript.h)

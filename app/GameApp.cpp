@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/FrameStatsLog.h"
 #include "app/InputScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -97,6 +98,15 @@ int RunGame(const AppOptions& o) {
       }
     }
 
+    FrameStatsLog frameStats;
+    if (exitCode == 0 && !o.frameStatsPath.empty()) {
+      std::string error;
+      if (!frameStats.Open(o.frameStatsPath, &error)) {
+        std::cerr << "clearway: " << error << "\n";
+        exitCode = 1;
+      }
+    }
+
     std::shared_ptr<SceneAsset> scene;
     if (exitCode == 0) {
       scene = Assets::Load<SceneAsset>(o.scene);
@@ -117,6 +127,7 @@ int RunGame(const AppOptions& o) {
       auto last = Clock::now();
       auto nextFrame = last;
       while (!stopRequested) {
+        frameStats.Begin();
         if (display && !display->PumpEvents()) break;
         {
           std::string error;
@@ -136,7 +147,9 @@ int RunGame(const AppOptions& o) {
           if (Time::frameCount() == 0 || dt <= 0.0f) dt = 1.0f / 60.0f;
         }
         world.Frame(dt);
+        frameStats.PresentBegins();
         if (display) display->Present();
+        frameStats.End(world.Stats());
 
         if (!dumped && !o.dumpScenePath.empty() && o.dumpSceneAt && Time::time() + 1e-9 >= *o.dumpSceneAt) {
           if (!WriteSceneDump(o.dumpScenePath, world)) exitCode = 1;
@@ -152,9 +165,10 @@ int RunGame(const AppOptions& o) {
         if (o.frames && Time::frameCount() >= *o.frames) break;
         if (o.seconds && Time::unscaledTime() + 1e-9 >= *o.seconds) break;
 
-        // Real-time runs keep to the game's frame rate when vertical sync does not pace them.
+        // Real-time runs keep to the game's frame rate when vertical sync does not pace them; fixed-step
+        // runs nobody watches (offscreen, headless) go as fast as the frames are made.
         bool windowed = display && !display->Headless();
-        if (!o.fixedDt || windowed) {
+        if (!o.fixedDt || (windowed && !o.display.offscreen)) {
           int fps = Time::TargetFrameRate();
           if (fps > 0 && !(windowed && Time::VSync())) {
             nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

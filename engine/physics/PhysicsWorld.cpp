@@ -825,6 +825,14 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   WriteBack();
   events_->Collect(*this);
   ++steps_;
+  if (World* w = World::Current()) {
+    FrameStats& stats = w->Stats();
+    stats.bodies = static_cast<int>(bodies_.size());
+    stats.awake = 0;
+    for (const RigidBody* b : bodies_) {
+      if (b->inWorld_ && b->body_ && b->body_->isActive()) ++stats.awake;
+    }
+  }
 }
 
 void PhysicsWorld::OnAfterPhysicsStep() { DeliverEvents(); }

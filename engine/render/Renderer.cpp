@@ -136,9 +136,14 @@ void Renderer::OnRender() {
     const double now = Time::unscaledTime();
 
     RenderFrame(w, h);
+    World* world = World::Current();
+    if (world) {
+        world->Stats().draws = stats_.drawCalls;
+        world->Stats().triangles = stats_.triangles;
+    }
     if (showStats_) {
         UiDrawList overlayList;
-        overlay_.Build(overlayList, stats_, h, Screen::PixelRatio());
+        overlay_.Build(overlayList, stats_, world ? world->PreviousStats() : FrameStats{}, h, Screen::PixelRatio());
         DrawUiList(overlayList, w, h);
     }
     if (!screenshotPath_.empty() && now + 1e-9 >= screenshotAt_) {

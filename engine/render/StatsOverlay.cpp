@@ -19,16 +19,19 @@ void StatsOverlay::AddFrame(double seconds) {
     fps_ = frameMs_ > 0.0f ? 1000.0f / frameMs_ : 0.0f;
 }
 
-std::string StatsOverlay::Text(const RenderStats& s) const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%.1f fps  %.2f ms\ndraw calls %d  triangles %d\nobjects %d  shadow casters %d\nsubmit %.2f ms",
-                  static_cast<double>(fps_), static_cast<double>(frameMs_), s.drawCalls, s.triangles, s.visibleRenderers,
-                  s.shadowCasters, s.submitMs);
+std::string StatsOverlay::Text(const RenderStats& s, const FrameStats& f) const {
+    char buf[384];
+    std::snprintf(buf, sizeof buf,
+                  "%.1f fps  %.2f ms\ncpu %.2f ms: physics %.2f  logic %.2f  render %.2f\n"
+                  "bodies %d  awake %d\ndraw calls %d  triangles %d\nobjects %d  shadow casters %d",
+                  static_cast<double>(fps_), static_cast<double>(frameMs_), f.cpuMs, f.physicsMs, f.logicMs, f.renderMs,
+                  f.bodies, f.awake, s.drawCalls, s.triangles, s.visibleRenderers, s.shadowCasters);
     return buf;
 }
 
-void StatsOverlay::Build(UiDrawList& list, const RenderStats& stats, int heightPx, float pixelScale) const {
-    std::string text = Text(stats);
+void StatsOverlay::Build(UiDrawList& list, const RenderStats& stats, const FrameStats& frame, int heightPx,
+                         float pixelScale) const {
+    std::string text = Text(stats, frame);
     std::vector<char> buffer(text.size() * 300 + 1024);
     const int quads = stb_easy_font_print(0.0f, 0.0f, text.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
     const float scale = 2.0f * pixelScale, margin = 8.0f * pixelScale;

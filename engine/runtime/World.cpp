@@ -55,14 +55,25 @@ void World::Frame(float unscaledDt) {
   c.time += c.deltaTime;
   ++c.frameCount;
 
+  // Body counts stay as the last step left them; the rest is this frame's own.
+  previousStats = stats;
+  stats = FrameStats{c.frameCount};
+  stats.bodies = previousStats.bodies;
+  stats.awake = previousStats.awake;
+  const double start = ThreadCpuMs();
+
   for (auto& s : systems) s->OnInput();
 
   stepsLastFrame = 0;
+  const double physicsStart = ThreadCpuMs();
   while (c.fixedTime + c.fixedDeltaTime <= c.time + kTimeEpsilon) {
     c.fixedTime += c.fixedDeltaTime;
     PhysicsStep();
     ++stepsLastFrame;
   }
+  const double logicStart = ThreadCpuMs();
+  stats.physicsMs = logicStart - physicsStart;
+  stats.steps = stepsLastFrame;
 
   scene->RunPendingStarts();
   scene->ForEachLiveComponent([](Component& comp) { comp.OnUpdate(); });
@@ -70,10 +81,15 @@ void World::Frame(float unscaledDt) {
   tweens->Advance(c.deltaTime, c.unscaledDeltaTime);
   scene->RunPendingStarts();
   scene->ForEachLiveComponent([](Component& comp) { comp.OnLateUpdate(); });
+  const double renderStart = ThreadCpuMs();
+  stats.logicMs = renderStart - logicStart;
   for (auto& s : systems) s->OnBeforeRender();
   for (auto& s : systems) s->OnRender();
+  const double end = ThreadCpuMs();
+  stats.renderMs = end - renderStart;
   scene->RemoveDestroyed();
   for (auto& s : systems) s->OnEndOfFrame();
+  stats.cpuMs = ThreadCpuMs() - start;
 }
 
 void World::RunFor(float seconds, float dt) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/runtime/EngineSystem.h"
+#include "engine/runtime/FrameStats.h"
 #include "engine/runtime/Sequence.h"
 #include "engine/scene/Ref.h"
 
@@ -37,6 +38,10 @@ class World {
   // Frames of exactly `dt` until `seconds` of unscaled time have passed.
   void RunFor(float seconds, float dt = 1.0f / 60.0f);
   int PhysicsStepsLastFrame() const { return stepsLastFrame; }
+  // The figures of the frame being run or just run (systems and the app add theirs), and of the one
+  // before it, complete (what an overlay drawn during a frame can show).
+  FrameStats& Stats() { return stats; }
+  const FrameStats& PreviousStats() const { return previousStats; }
 
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
@@ -91,6 +96,7 @@ class World {
   uint64_t nextSequenceId = 1;
   size_t finishedEntries = 0;
   int stepsLastFrame = 0;
+  FrameStats stats, previousStats;
   World* previous = nullptr;
 };
 

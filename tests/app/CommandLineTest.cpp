@@ -8,7 +8,7 @@ using namespace cw;
 TEST(CommandLine, ReadsEveryOption) {
   auto r = ParseCommandLine({"--headless", "--content", "c", "--data-dir", "d", "--seed", "42", "--fixed-dt",
                              "0.02", "--frames", "100", "--seconds", "3.5", "--trace", "t.jsonl", "--dump-scene",
-                             "s.json@2.5", "--input", "i.json", "--scene", "Scenes/Test"});
+                             "s.json@2.5", "--input", "i.json", "--scene", "Scenes/Test", "--frame-stats", "f.jsonl"});
   ASSERT_EQ(r.error, "");
   const AppOptions& o = r.options;
   EXPECT_TRUE(o.display.headless);
@@ -23,6 +23,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_DOUBLE_EQ(o.dumpSceneAt.value(), 2.5);
   EXPECT_EQ(o.inputScript, "i.json");
   EXPECT_EQ(o.scene, "Scenes/Test");
+  EXPECT_EQ(o.frameStatsPath, "f.jsonl");
   EXPECT_FALSE(o.checkContent);
   EXPECT_EQ(o.logLevel, LogLevel::Info);
 
@@ -66,6 +67,7 @@ TEST(CommandLine, BadArgumentsAreNamed) {
       {{"--trace", "--headless"}, "--trace"},
       {{"--log-level", "loud"}, "loud"},
       {{"--log-level"}, "--log-level"},
+      {{"--frame-stats"}, "--frame-stats"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args);

@@ -1,5 +1,6 @@
 // Whole runs of the app as the command line starts them: the content check, and headless runs of the
 // shipped game that must be reproducible frame for frame.
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
@@ -125,6 +127,42 @@ TEST(HeadlessRun, ProblemsBeforeTheFirstFrameEndTheRunWithAMessage) {
   o = HeadlessRun(s, "y", 10);
   o.contentDir = (s.dir / "missing").string();
   EXPECT_EQ(RunGame(o), 1);
+}
+
+TEST(HeadlessRun, FrameStatsWriteOneLinePerFrameWithEveryFigure) {
+  Scratch s("stats");
+  AppOptions o = HeadlessRun(s, "stats", 120);
+  o.frameStatsPath = (s.dir / "frames.jsonl").string();
+  ASSERT_EQ(RunGame(o), 0);
+  std::ifstream in(o.frameStatsPath);
+  std::string line;
+  int64_t expected = 1;
+  int maxBodies = 0, steps = 0;
+  while (std::getline(in, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    for (const char* key : {"frame", "cpu_ms", "wall_ms", "physics_ms", "logic_ms", "render_ms", "steps", "draws",
+                            "triangles", "bodies", "awake"}) {
+      ASSERT_TRUE(j.contains(key)) << key << " missing in " << line;
+    }
+    EXPECT_EQ(j["frame"].get<int64_t>(), expected++) << line;
+    const double cpu = j["cpu_ms"], physics = j["physics_ms"], logic = j["logic_ms"], render = j["render_ms"];
+    EXPECT_GE(physics, 0.0);
+    EXPECT_GE(logic, 0.0);
+    EXPECT_GE(render, 0.0);
+    EXPECT_GE(cpu + 1e-3, physics + logic + render) << "the phases are parts of the frame: " << line;
+    EXPECT_LE(j["awake"].get<int>(), j["bodies"].get<int>()) << line;
+    EXPECT_EQ(j["draws"].get<int>(), 0) << "nothing is drawn headless";
+    maxBodies = std::max(maxBodies, j["bodies"].get<int>());
+    steps += j["steps"].get<int>();
+  }
+  EXPECT_EQ(expected, 121) << "one line for each of the 120 frames";
+  EXPECT_GT(maxBodies, 100) << "the built level's bodies are counted";
+  EXPECT_EQ(steps, 120) << "one physics step per 1/60 s frame";
+
+  AppOptions bad = HeadlessRun(s, "nowhere", 10);
+  bad.frameStatsPath = (s.dir / "no" / "such" / "folder" / "frames.jsonl").string();
+  EXPECT_EQ(RunGame(bad), 1);
 }
 
 TEST(InputScript, RejectsBadFilesByEntry) {
