@@ -7,7 +7,7 @@ namespace cw {
 bool FrameStatsLog::Open(const std::string& path, std::string* error) {
   out_.open(path, std::ios::out | std::ios::trunc);
   if (!out_) {
-    if (error) *error = "--frame-stats: cannot write \"" + path + "\"";
+    if (error) *error = "cannot write \"" + path + "\"";
     return false;
   }
   return true;

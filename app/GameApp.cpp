@@ -102,7 +102,7 @@ int RunGame(const AppOptions& o) {
     if (exitCode == 0 && !o.frameStatsPath.empty()) {
       std::string error;
       if (!frameStats.Open(o.frameStatsPath, &error)) {
-        std::cerr << "clearway: " << error << "\n";
+        Log::Error("--frame-stats", error);
         exitCode = 1;
       }
     }
