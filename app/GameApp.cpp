@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SaveStore.h"
@@ -88,6 +89,9 @@ int RunGame(const AppOptions& o) {
         exitCode = 1;
       }
     }
+
+    // Sound is for a player at a window: headless and offscreen runs only trace what would play.
+    if (exitCode == 0) Audio::Open(!o.display.headless && !o.display.offscreen);
 
     InputScript script;
     if (exitCode == 0 && !o.inputScript.empty()) {
@@ -184,6 +188,7 @@ int RunGame(const AppOptions& o) {
       Trace::Write("run_ended", {{"frames", Time::frameCount()}});
     }
   }
+  Audio::Close();
   Analytics::Close();
   SaveStore::Close();
   Trace::Close();

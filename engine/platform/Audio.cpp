@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <iostream>
 #include <memory>
 #include <set>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Mixer.h"
 #include "engine/platform/SoundBank.h"
@@ -84,7 +84,7 @@ void Audio::Open(bool device, const std::string& bankPath) {
     s.mixer = std::make_unique<Mixer>(kRate);
     if (!device) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::cerr << "clearway: no sound (" << SDL_GetError() << ")\n";
+        Log::Warning("sound", std::string("no sound: ") + SDL_GetError());
         return;
     }
     s.sdlStarted = true;
@@ -98,7 +98,7 @@ void Audio::Open(bool device, const std::string& bankPath) {
     // No changes allowed: SDL converts our format to the device's, so the mixer keeps one rate.
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (s.device == 0) {
-        std::cerr << "clearway: no sound device (" << SDL_GetError() << "); playing silent\n";
+        Log::Warning("sound", std::string("no sound device (") + SDL_GetError() + "); playing silent");
         return;
     }
     SDL_PauseAudioDevice(s.device, s.paused ? 1 : 0);
