@@ -1,4 +1,5 @@
 #include "game/GameContentCheck.h"
+#include "engine/core/ContentJson.h"
 
 #include <functional>
 
@@ -15,11 +16,11 @@ void ForEachComponent(const nlohmann::json& nodes, const std::string& type,
   if (!nodes.is_array()) return;
   for (const auto& node : nodes) {
     if (!node.is_object()) continue;
-    const std::string name = node.value("name", node.contains("template") ? node.value("template", "") : "");
+    const std::string name(cw::ContentJson::String(node, "name", cw::ContentJson::String(node, "template")));
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
       for (const auto& c : *comps) {
-        if (c.is_object() && c.value("type", "") == type) {
+        if (cw::ContentJson::String(c, "type") == type) {
           static const nlohmann::json kNoFields = nlohmann::json::object();
           const auto f = c.find("fields");
           visit(f != c.end() && f->is_object() ? *f : kNoFields, path + ": " + type);
@@ -42,7 +43,9 @@ int GameContentCheck::CheckSceneJson(const nlohmann::json& scene, const std::str
     cw::ContentErrors::Report(file, where + "." + field, message);
     ++problems;
   };
-  const nlohmann::json& objects = scene.contains("objects") ? scene["objects"] : nlohmann::json::array();
+  static const nlohmann::json kNoObjects = nlohmann::json::array();
+  const auto* found = cw::ContentJson::Find(scene, "objects");
+  const nlohmann::json& objects = found ? *found : kNoObjects;
 
   ForEachComponent(objects, "GameManager", [&](const nlohmann::json& f, const std::string& where) {
     const auto names = f.find("levelNames");
@@ -58,11 +61,11 @@ int GameContentCheck::CheckSceneJson(const nlohmann::json& scene, const std::str
         }
       }
     }
-    const std::string tutorial = f.value("tutorialLevelName", "");
+    const std::string tutorial(cw::ContentJson::String(f, "tutorialLevelName"));
     if (!tutorial.empty() && !HasDefinition(tutorial)) {
       report(where, "tutorialLevelName", "no usable level definition at \"Levels/" + tutorial + "\"");
     }
-    const bool overrides = f.value("overrideLevel", false);
+    const bool overrides = cw::ContentJson::Bool(f, "overrideLevel", false);
     const auto level = f.find("gameLevel");
     if (overrides && level != f.end() && level->is_number_integer() && level->get<long long>() < 0) {
       report(where, "gameLevel", "is negative; level numbers count from 0 (the tutorial)");
@@ -78,7 +81,7 @@ int GameContentCheck::CheckSceneJson(const nlohmann::json& scene, const std::str
     for (size_t i = 0; i < layers->size(); ++i) {
       const auto& l = (*layers)[i];
       if (l.is_number_integer() && (l.get<long long>() < 0 || l.get<long long>() > 31)) {
-        report(where, "customCullLayers[" + std::to_string(i) + "]", "layer " + l.dump() + " is outside 0..31");
+        report(where, "customCullLayers[" + std::to_string(i) + "]", "layer " + cw::ContentJson::Excerpt(l) + " is outside 0..31");
       }
     }
   });

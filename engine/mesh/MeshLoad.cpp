@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/mesh/Mesh.h"
+#include "engine/core/ContentJson.h"
 #include "engine/mesh/Primitives.h"
 
 namespace cw {
@@ -23,7 +24,7 @@ struct Reader {
     if (!j.contains(field)) return fallback;
     const auto& v = j[field];
     if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
-      ctx.Error(field, "expected a number in " + std::to_string(lo) + " .. " + std::to_string(hi) + ", got " + v.dump());
+      ctx.Error(field, "expected a number in " + std::to_string(lo) + " .. " + std::to_string(hi) + ", got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return fallback;
     }
@@ -33,7 +34,7 @@ struct Reader {
     if (!j.contains(field)) return fallback;
     const auto& v = j[field];
     if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
-      ctx.Error(field, "expected a whole number in " + std::to_string(lo) + " .. " + std::to_string(hi) + ", got " + v.dump());
+      ctx.Error(field, "expected a whole number in " + std::to_string(lo) + " .. " + std::to_string(hi) + ", got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return fallback;
     }
@@ -42,13 +43,13 @@ struct Reader {
   template <int N, class V>
   bool Vector(const nlohmann::json& v, const std::string& field, V& out) {
     if (!v.is_array() || v.size() != N) {
-      ctx.Error(field, "expected a list of " + std::to_string(N) + " numbers, got " + v.dump());
+      ctx.Error(field, "expected a list of " + std::to_string(N) + " numbers, got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return false;
     }
     for (int i = 0; i < N; ++i) {
       if (!v[i].is_number()) {
-        ctx.Error(field, "expected a number at position " + std::to_string(i) + ", got " + v[i].dump());
+        ctx.Error(field, "expected a number at position " + std::to_string(i) + ", got " + cw::ContentJson::Excerpt(v[i]));
         ok = false;
         return false;
       }
@@ -67,7 +68,7 @@ struct Reader {
     if (!j.contains(field)) return false;
     const auto& v = j[field];
     if (!v.is_array()) {
-      ctx.Error(field, "expected a list, got " + v.dump());
+      ctx.Error(field, "expected a list, got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return false;
     }
@@ -78,14 +79,14 @@ struct Reader {
   }
   bool Indices(const nlohmann::json& v, const std::string& field, std::vector<uint32_t>& out) {
     if (!v.is_array()) {
-      ctx.Error(field, "expected a list of vertex indices, got " + v.dump());
+      ctx.Error(field, "expected a list of vertex indices, got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return false;
     }
     out.clear();
     for (size_t i = 0; i < v.size(); ++i) {
       if (!v[i].is_number_integer() || v[i].get<long long>() < 0 || v[i].get<long long>() > 0xffffffffLL) {
-        ctx.Error(field + "[" + std::to_string(i) + "]", "expected a vertex index, got " + v[i].dump());
+        ctx.Error(field + "[" + std::to_string(i) + "]", "expected a vertex index, got " + cw::ContentJson::Excerpt(v[i]));
         ok = false;
         return false;
       }
@@ -130,7 +131,7 @@ std::shared_ptr<Mesh> Mesh::LoadAsset(const nlohmann::json& j, AssetContext& ctx
   Reader r{j, ctx};
   if (j.contains("primitive")) {
     if (!j["primitive"].is_string()) {
-      ctx.Error("primitive", "expected a name, got " + j["primitive"].dump());
+      ctx.Error("primitive", "expected a name, got " + cw::ContentJson::Excerpt(j["primitive"]));
       return nullptr;
     }
     auto m = Primitive(j["primitive"].get<std::string>(), r);
@@ -146,7 +147,7 @@ std::shared_ptr<Mesh> Mesh::LoadAsset(const nlohmann::json& j, AssetContext& ctx
   if (j.contains("submeshes")) {
     const auto& lists = j["submeshes"];
     if (!lists.is_array()) {
-      ctx.Error("submeshes", "expected a list of triangle lists, got " + lists.dump());
+      ctx.Error("submeshes", "expected a list of triangle lists, got " + cw::ContentJson::Excerpt(lists));
       return nullptr;
     }
     m->submeshes.resize(lists.size());

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsMaterial.h"
+#include "engine/core/ContentJson.h"
 
 namespace cw {
 
@@ -14,7 +15,7 @@ void ReadNumber(const nlohmann::json& j, const char* field, float lo, float hi, 
   }
   const double d = v.get<double>();
   if (d < lo || d > hi) {
-    ctx.Error(field, "value " + v.dump() + " is outside " + std::to_string(lo) + " .. " + std::to_string(hi));
+    ctx.Error(field, "value " + cw::ContentJson::Excerpt(v) + " is outside " + std::to_string(lo) + " .. " + std::to_string(hi));
     return;
   }
   out = static_cast<float>(d);

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/core/ContentJson.h"
 
 #include <cmath>
 #include <string>
@@ -18,7 +19,7 @@ std::shared_ptr<PhysicsSettings> PhysicsSettings::LoadAsset(const nlohmann::json
     if (ok) {
       s->gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
     } else {
-      ctx.Error("gravity", "expected three finite numbers, got " + g.dump());
+      ctx.Error("gravity", "expected three finite numbers, got " + cw::ContentJson::Excerpt(g));
     }
   }
   if (j.contains("ignore")) {
@@ -39,7 +40,7 @@ std::shared_ptr<PhysicsSettings> PhysicsSettings::LoadAsset(const nlohmann::json
           continue;
         }
       }
-      ctx.Error(field, "expected a pair of layers 0..31, got " + p.dump());
+      ctx.Error(field, "expected a pair of layers 0..31, got " + cw::ContentJson::Excerpt(p));
     }
   }
   return s;

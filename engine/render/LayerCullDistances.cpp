@@ -1,4 +1,5 @@
 #include "engine/render/LayerCullDistances.h"
+#include "engine/core/ContentJson.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@ bool LoadDistance(const nlohmann::json& j, float& out, LoadContext& ctx) {
     double v = 0.0;
     if (!detail::LoadNumber(j, v, ctx)) return false;
     if (v < 0.0) {
-        ctx.Error("a cull distance is 0 (no limit of its own) or more, got " + j.dump());
+        ctx.Error("a cull distance is 0 (no limit of its own) or more, got " + cw::ContentJson::Excerpt(j));
         return false;
     }
     out = v > 1e30 ? 0.0f : static_cast<float>(v);

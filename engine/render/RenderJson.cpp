@@ -1,4 +1,5 @@
 #include "engine/render/RenderJson.h"
+#include "engine/core/ContentJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,17 +35,17 @@ std::optional<Color> ColorFromJson(const nlohmann::json& value, std::string* err
         for (size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_number()) return fail("colour channel " + std::to_string(i) + " is not a number");
             const float v = value[i].get<float>();
-            if (!(v >= 0.0f && v <= 1.0f)) return fail("colour channel " + std::to_string(i) + " is " + value[i].dump() + ", outside 0..1");
+            if (!(v >= 0.0f && v <= 1.0f)) return fail("colour channel " + std::to_string(i) + " is " + cw::ContentJson::Excerpt(value[i]) + ", outside 0..1");
             ch[i] = v;
         }
         return Color{ch[0], ch[1], ch[2], ch[3]};
     }
-    return fail("expected a colour ([r, g, b, a] in 0..1 or \"#RRGGBB\"), got " + value.dump());
+    return fail("expected a colour ([r, g, b, a] in 0..1 or \"#RRGGBB\"), got " + cw::ContentJson::Excerpt(value));
 }
 
 std::optional<Vec2> Vec2FromJson(const nlohmann::json& value, std::string* error) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
-        if (error) *error = "expected [x, y], got " + value.dump();
+        if (error) *error = "expected [x, y], got " + cw::ContentJson::Excerpt(value);
         return std::nullopt;
     }
     return Vec2{value[0].get<float>(), value[1].get<float>()};

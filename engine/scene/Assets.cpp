@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentJson.h"
 
 namespace cw {
 
@@ -59,17 +58,7 @@ void Assets::RegisterKind(const std::string& kind, Loader loader) { Kinds()[kind
 bool Assets::HasKind(const std::string& kind) { return Kinds().count(kind) > 0; }
 
 bool Assets::ReadJson(const std::string& file, nlohmann::json& out, bool report) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    out = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    if (report) ContentErrors::Report(file, "", std::string("malformed JSON: ") + e.what());
-    return false;
-  }
-  return true;
+  return ContentJson::ReadFile(file, out, report);
 }
 
 std::string Assets::KindOf(const std::string& path) {
@@ -86,7 +75,6 @@ std::shared_ptr<Asset> Assets::LoadKind(const std::string& path, const char* kin
   if (it != cache.end()) {
     if (!kind) return it->second;
     // Cached under another kind counts as none for this one.
-    nlohmann::json dummy;
     return KindOf(path) == kind ? it->second : nullptr;
   }
   if (!SafePath(path)) return nullptr;

@@ -48,7 +48,7 @@ class Assets {
   static size_t LoadedCount();
   // Every asset path under the content root, sorted.
   static std::vector<std::string> ListAll();
-  // Reads and parses a content JSON file; a parse error is reported and gives false.
+  // Reads and parses a content JSON file through ContentJson: any fault is reported and gives false.
   static bool ReadJson(const std::string& file, nlohmann::json& out, bool report = true);
 };
 

@@ -1,4 +1,5 @@
 #include "engine/scene/Reflect.h"
+#include "engine/core/ContentJson.h"
 
 #include <cmath>
 
@@ -43,15 +44,15 @@ bool LoadNumber(const nlohmann::json& j, double& out, LoadContext& ctx) {
 
 bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const char* what) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) {
-    ctx.Error("expected a list of " + std::to_string(n) + " " + what + ", got " + j.dump());
+    ctx.Error("expected a list of " + std::to_string(n) + " " + what + ", got " + ContentJson::Excerpt(j));
     return false;
   }
   for (int i = 0; i < n; ++i) {
-    if (!j[static_cast<size_t>(i)].is_number()) {
-      ctx.Error("expected a list of " + std::to_string(n) + " " + what + ", got " + j.dump());
+    if (!ContentJson::Float(j[static_cast<size_t>(i)], out[i])) {
+      ctx.Error("expected a list of " + std::to_string(n) + " " + what + " (each finite and within float range), got " +
+                ContentJson::Excerpt(j));
       return false;
     }
-    out[i] = j[static_cast<size_t>(i)].get<float>();
   }
   return true;
 }
@@ -116,7 +117,7 @@ void FieldTraits<Color>::Load(Color& f, const nlohmann::json& j, LoadContext& ct
   if (j.is_string()) {
     uint8_t c[4];
     if (!ParseHex(j.get<std::string>(), c)) {
-      ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+      ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + ContentJson::Excerpt(j));
       return;
     }
     f = ToColor(Color32{c[0], c[1], c[2], c[3]});
@@ -136,23 +137,24 @@ void FieldTraits<Color32>::Load(Color32& f, const nlohmann::json& j, LoadContext
   if (j.is_string()) {
     uint8_t c[4];
     if (!ParseHex(j.get<std::string>(), c)) {
-      ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+      ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + ContentJson::Excerpt(j));
       return;
     }
     f = {c[0], c[1], c[2], c[3]};
     return;
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-    ctx.Error("expected a list of 4 numbers 0..255, got " + j.dump());
+    ctx.Error("expected a list of 4 numbers 0..255, got " + ContentJson::Excerpt(j));
     return;
   }
   uint8_t c[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number_integer() || j[i].get<int>() < 0 || j[i].get<int>() > 255) {
-      ctx.Error("expected whole numbers 0..255, got " + j.dump());
+    long long v = -1;
+    if (!ContentJson::Integer(j[i], v) || v < 0 || v > 255) {
+      ctx.Error("expected whole numbers 0..255, got " + ContentJson::Excerpt(j));
       return;
     }
-    c[i] = static_cast<uint8_t>(j[i].get<int>());
+    c[i] = static_cast<uint8_t>(v);
   }
   f = {c[0], c[1], c[2], c[3]};
 }
@@ -161,9 +163,9 @@ nlohmann::json FieldTraits<Color32>::Dump(const Color32& f) { return nlohmann::j
 
 void FieldTraits<LayerMask>::Load(LayerMask& f, const nlohmann::json& j, LoadContext& ctx) {
   if (j.is_number_integer() || j.is_number_unsigned()) {
-    long long v = j.get<long long>();
-    if (v < 0 || v > 0xFFFFFFFFll) {
-      ctx.Error("layer mask " + j.dump() + " is out of range");
+    long long v = -1;
+    if (!ContentJson::Integer(j, v) || v < 0 || v > 0xFFFFFFFFll) {
+      ctx.Error("layer mask " + ContentJson::Excerpt(j) + " is out of range");
       return;
     }
     f.value = static_cast<uint32_t>(v);
@@ -172,11 +174,12 @@ void FieldTraits<LayerMask>::Load(LayerMask& f, const nlohmann::json& j, LoadCon
   if (j.is_array()) {
     uint32_t mask = 0;
     for (const auto& e : j) {
-      if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31) {
-        ctx.Error("expected layer numbers 0..31, got " + j.dump());
+      long long layer = -1;
+      if (!e.is_number_integer() || !ContentJson::Integer(e, layer) || layer < 0 || layer > 31) {
+        ctx.Error("expected layer numbers 0..31, got " + ContentJson::Excerpt(j));
         return;
       }
-      mask |= 1u << e.get<int>();
+      mask |= 1u << layer;
     }
     f.value = mask;
     return;

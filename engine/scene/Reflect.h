@@ -14,6 +14,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -23,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/LayerMask.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Ref.h"
@@ -98,16 +101,24 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
     double v;
     if (!detail::LoadNumber(j, v, ctx)) return;
     if constexpr (std::is_integral_v<T>) {
-      if (v != static_cast<double>(static_cast<long long>(v))) {
-        ctx.Error("expected a whole number, got " + j.dump());
+      long long whole;
+      if (!ContentJson::Integer(j, whole)) {
+        ctx.Error("expected a whole number, got " + ContentJson::Excerpt(j));
         return;
       }
-      if (v < static_cast<double>(std::numeric_limits<T>::min()) || v > static_cast<double>(std::numeric_limits<T>::max())) {
-        ctx.Error("number " + j.dump() + " is out of range");
+      if (whole < static_cast<long long>(std::numeric_limits<T>::min()) ||
+          (whole > 0 && static_cast<unsigned long long>(whole) > static_cast<unsigned long long>(std::numeric_limits<T>::max()))) {
+        ctx.Error("number " + ContentJson::Excerpt(j) + " is out of range");
         return;
       }
+      f = static_cast<T>(whole);
+    } else {
+      if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) {
+        ctx.Error("number " + ContentJson::Excerpt(j) + " is out of range");
+        return;
+      }
+      f = static_cast<T>(v);
     }
-    f = static_cast<T>(v);
   }
   static void Copy(T& d, const T& s, CopyContext&) { d = s; }
   static nlohmann::json Dump(const T& f) { return f; }
@@ -187,9 +198,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
       ctx.Error("unknown value \"" + s + "\" (expected one of " + list + ")");
     } else if (j.is_number_integer() || j.is_number_unsigned()) {
-      long long v = j.get<long long>();
-      if (v < 0 || v >= static_cast<long long>(names.size())) {
-        ctx.Error("value " + std::to_string(v) + " is out of range 0.." + std::to_string(names.size() - 1));
+      long long v = -1;
+      if (!ContentJson::Integer(j, v) || v < 0 || v >= static_cast<long long>(names.size())) {
+        ctx.Error("value " + ContentJson::Excerpt(j) + " is out of range 0.." + std::to_string(names.size() - 1));
         return;
       }
       f = static_cast<E>(v);
@@ -241,7 +252,7 @@ struct FieldTraits<Ref<T>> {
       return;
     }
     if (!j.is_string() || j.get<std::string>()[0] != '@') {
-      ctx.Error("expected a reference \"@id\" or null, got " + j.dump());
+      ctx.Error("expected a reference \"@id\" or null, got " + ContentJson::Excerpt(j));
       return;
     }
     std::string ref = j.get<std::string>();

@@ -1,10 +1,14 @@
 #include "engine/scene/Template.h"
+#include "engine/core/ContentJson.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentJson.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -43,35 +47,47 @@ struct TreeIndex {
 const std::set<std::string> kNodeKeys = {"name", "id", "tag", "layer", "active", "static", "position",
                                          "rotation", "scale", "components", "children", "template"};
 
-void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx, const std::string& where) {
-  if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-    ContentErrors::Report(ctx.file, where + ": components", "each component is {\"type\": name, \"fields\": {...}}");
+// The deepest tree of objects a template or scene may hold, counting the objects of the templates it
+// includes. Everything that walks a tree (copying, dumping, destroying) recurses this deep at most.
+constexpr int kMaxObjectDepth = 48;
+
+int TreeDepth(const SceneObject* o) {
+  int deepest = 0;
+  for (const SceneObject* ch : o->Children()) deepest = std::max(deepest, TreeDepth(ch));
+  return deepest + 1;
+}
+
+void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx, const std::string& where, size_t index) {
+  const std::string entry = where + ": components[" + std::to_string(index) + "]";
+  const auto* typeField = ContentJson::Find(cj, "type");
+  if (!typeField || !typeField->is_string()) {
+    ContentErrors::Report(ctx.file, entry + ".type", "each component is {\"type\": name, \"fields\": {...}}");
     return;
   }
-  std::string typeName = cj["type"].get<std::string>();
+  const std::string& typeName = typeField->get_ref<const std::string&>();
   const TypeInfo* type = TypeRegistry::Find(typeName);
   if (!type || !type->create) {
-    ContentErrors::Report(ctx.file, where, "unknown component \"" + typeName + "\"");
+    ContentErrors::Report(ctx.file, entry + ".type", "unknown component " + ContentJson::Excerpt(typeName));
     return;
   }
   for (auto it = cj.begin(); it != cj.end(); ++it) {
     if (it.key() != "type" && it.key() != "fields" && it.key() != "enabled") {
-      ContentErrors::Report(ctx.file, where + ": " + typeName, "unknown key \"" + it.key() + "\"");
+      ContentErrors::Report(ctx.file, where + ": " + typeName, "unknown key " + ContentJson::Excerpt(it.key()));
     }
   }
   Component* c = obj->AddComponentOfType(*type);
-  if (cj.contains("enabled")) {
-    if (cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
+  if (const auto* enabled = ContentJson::Find(cj, "enabled")) {
+    if (enabled->is_boolean()) c->SetEnabled(enabled->get<bool>());
     else ContentErrors::Report(ctx.file, where + ": " + typeName + ".enabled", "expected true or false");
   }
-  if (!cj.contains("fields")) return;
-  const auto& fields = cj["fields"];
-  if (!fields.is_object()) {
+  const auto* fields = ContentJson::Find(cj, "fields");
+  if (!fields) return;
+  if (!fields->is_object()) {
     ContentErrors::Report(ctx.file, where + ": " + typeName + ".fields", "expected an object of field values");
     return;
   }
   ctx.where = where + ": " + typeName;
-  for (auto it = fields.begin(); it != fields.end(); ++it) {
+  for (auto it = fields->begin(); it != fields->end(); ++it) {
     const FieldInfo* f = type->FindField(it.key());
     ctx.field = it.key();
     if (!f) {
@@ -85,11 +101,12 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
 
 void ApplyPose(SceneObject* obj, const nlohmann::json& node, LoadContext& ctx, const std::string& where) {
   auto vec3 = [&](const char* key, Vec3& out) {
-    if (!node.contains(key)) return false;
+    const auto* value = ContentJson::Find(node, key);
+    if (!value) return false;
     ctx.where = where;
     ctx.field = key;
     float v[3];
-    bool ok = detail::LoadFloats(node[key], v, 3, ctx, "numbers");
+    bool ok = detail::LoadFloats(*value, v, 3, ctx, "numbers");
     ctx.field.clear();
     if (ok) out = {v[0], v[1], v[2]};
     return ok;
@@ -97,26 +114,39 @@ void ApplyPose(SceneObject* obj, const nlohmann::json& node, LoadContext& ctx, c
   Vec3 v;
   if (vec3("position", v)) obj->transform.SetLocalPosition(v);
   if (vec3("rotation", v)) obj->transform.SetLocalEuler(v);
-  if (vec3("scale", v)) obj->transform.SetLocalScale(v);
+  if (vec3("scale", v)) {
+    if (std::isfinite(v.x * v.y * v.z)) obj->transform.SetLocalScale(v);
+    else ContentErrors::Report(ctx.file, where + ": scale", "is too large: the object's size is no finite number");
+  }
 }
 
+// Loads one node under `parent`. `path` is the parent's object path; it is extended for this node and
+// restored before returning, so no level of the tree copies it.
 SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* parent, LoadContext& ctx,
-                      TreeIndex& index, const std::string& parentPath) {
+                      TreeIndex& index, std::string& path, int depth) {
+  const size_t parentLength = path.size();
   if (!node.is_object()) {
-    ContentErrors::Report(ctx.file, parentPath, "an object node must be a JSON object");
+    ContentErrors::Report(ctx.file, path, "an object node must be a JSON object, got " + ContentJson::Excerpt(node));
     return nullptr;
   }
-  std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+  std::string name(ContentJson::String(node, "name"));
   SceneObject* obj = nullptr;
-  if (node.contains("template")) {
-    if (!node["template"].is_string()) {
-      ContentErrors::Report(ctx.file, parentPath + "/" + name + ": template", "expected a template path");
+  if (const auto* tplField = ContentJson::Find(node, "template")) {
+    const std::string here = path + (path.empty() ? "" : "/") + (name.empty() ? "?" : name);
+    if (!tplField->is_string()) {
+      ContentErrors::Report(ctx.file, here + ": template", "expected a template path, got " + ContentJson::Excerpt(*tplField));
       return nullptr;
     }
-    std::string path = node["template"].get<std::string>();
-    auto tpl = Assets::Load<Template>(path);
+    const std::string& tplPath = tplField->get_ref<const std::string&>();
+    auto tpl = Assets::Load<Template>(tplPath);
     if (!tpl || !tpl->Root()) {
-      ContentErrors::Report(ctx.file, parentPath + "/" + name + ": template", "no template at \"" + path + "\"");
+      ContentErrors::Report(ctx.file, here + ": template", "no template at " + ContentJson::Excerpt(tplPath));
+      return nullptr;
+    }
+    if (depth - 1 + tpl->Depth() > kMaxObjectDepth) {
+      ContentErrors::Report(ctx.file, here + ": template",
+                            "the included tree makes this one deeper than " + std::to_string(kMaxObjectDepth) +
+                                " objects; it is left out");
       return nullptr;
     }
     obj = CloneTree(tpl->Root(), scene, parent);
@@ -126,64 +156,113 @@ SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* par
     obj = SceneObject::CreateIn(scene, name, parent);
   }
   obj->name = name;
-  std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+  if (!path.empty()) path += '/';
+  path += name;
+  const std::string& where = path;
   for (auto it = node.begin(); it != node.end(); ++it) {
-    if (!kNodeKeys.count(it.key())) ContentErrors::Report(ctx.file, where, "unknown key \"" + it.key() + "\"");
+    if (!kNodeKeys.count(it.key())) ContentErrors::Report(ctx.file, where, "unknown key " + ContentJson::Excerpt(it.key()));
   }
-  if (node.contains("id")) {
-    if (node["id"].is_string()) {
-      std::string id = node["id"].get<std::string>();
-      if (index.ids.count(id)) ContentErrors::Report(ctx.file, where + ": id", "the id \"" + id + "\" is used twice");
-      index.ids[id] = obj;
+  if (const auto* id = ContentJson::Find(node, "id")) {
+    if (!id->is_string()) {
+      ContentErrors::Report(ctx.file, where + ": id", "expected a string, got " + ContentJson::Excerpt(*id));
+    } else if (index.ids.count(id->get_ref<const std::string&>())) {
+      // A second object under the same id would make every "@id" reference ambiguous: the first one stays.
+      ContentErrors::Report(ctx.file, where + ": id",
+                            "the id " + ContentJson::Excerpt(*id) + " is used twice; this copy is left out");
+      SceneObject::Destroy(obj);
+      scene.RemoveDestroyed();
+      path.resize(parentLength);
+      return nullptr;
     } else {
-      ContentErrors::Report(ctx.file, where + ": id", "expected a string");
+      index.ids[id->get_ref<const std::string&>()] = obj;
     }
   }
   index.names[obj->name].push_back(obj);
-  if (node.contains("tag")) {
-    if (node["tag"].is_string()) obj->tag = node["tag"].get<std::string>();
+  if (const auto* tag = ContentJson::Find(node, "tag")) {
+    if (tag->is_string()) obj->tag = tag->get_ref<const std::string&>();
     else ContentErrors::Report(ctx.file, where + ": tag", "expected a string");
   }
-  if (node.contains("layer")) {
-    const auto& l = node["layer"];
-    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) obj->layer = l.get<int>();
-    else ContentErrors::Report(ctx.file, where + ": layer", "expected a layer number 0..31, got " + l.dump());
+  if (const auto* l = ContentJson::Find(node, "layer")) {
+    long long layer = -1;
+    if (ContentJson::Integer(*l, layer) && layer >= 0 && layer <= 31) obj->layer = static_cast<int>(layer);
+    else ContentErrors::Report(ctx.file, where + ": layer", "expected a layer number 0..31, got " + ContentJson::Excerpt(*l));
   }
-  if (node.contains("static")) {
-    if (node["static"].is_boolean()) obj->isStatic = node["static"].get<bool>();
+  if (const auto* st = ContentJson::Find(node, "static")) {
+    if (st->is_boolean()) obj->isStatic = st->get<bool>();
     else ContentErrors::Report(ctx.file, where + ": static", "expected true or false");
   }
-  if (node.contains("active")) {
-    if (node["active"].is_boolean()) obj->SetActive(node["active"].get<bool>());
+  if (const auto* active = ContentJson::Find(node, "active")) {
+    if (active->is_boolean()) obj->SetActive(active->get<bool>());
     else ContentErrors::Report(ctx.file, where + ": active", "expected true or false");
   }
   ApplyPose(obj, node, ctx, where);
-  if (node.contains("components")) {
-    if (!node["components"].is_array()) {
+  if (const auto* comps = ContentJson::Find(node, "components")) {
+    if (!comps->is_array()) {
       ContentErrors::Report(ctx.file, where + ": components", "expected a list");
     } else {
-      for (const auto& cj : node["components"]) LoadComponent(obj, cj, ctx, where);
+      for (size_t i = 0; i < comps->size(); ++i) LoadComponent(obj, (*comps)[i], ctx, where, i);
     }
   }
-  if (node.contains("children")) {
-    if (!node["children"].is_array()) {
+  if (const auto* kids = ContentJson::Find(node, "children")) {
+    if (!kids->is_array()) {
       ContentErrors::Report(ctx.file, where + ": children", "expected a list");
+    } else if (!kids->empty() && depth + 1 > kMaxObjectDepth) {
+      ContentErrors::Report(ctx.file, where + ": children",
+                            "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
     } else {
-      for (const auto& ch : node["children"]) LoadNode(ch, scene, obj, ctx, index, where);
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const auto& ch = (*kids)[i];
+        if (!ch.is_object()) {
+          ContentErrors::Report(ctx.file, where + ": children[" + std::to_string(i) + "]",
+                                "an object node must be a JSON object, got " + ContentJson::Excerpt(ch));
+          continue;
+        }
+        LoadNode(ch, scene, obj, ctx, index, path, depth + 1);
+      }
     }
   }
+  path.resize(parentLength);
   return obj;
 }
 
-// Loads nodes into a prototype scene and resolves their references.
+// The name a node's object will have: its own, or that of the template it copies.
+std::string RootName(const nlohmann::json& node) {
+  std::string name(ContentJson::String(node, "name"));
+  if (name.empty()) {
+    const std::string_view tplPath = ContentJson::String(node, "template");
+    if (tplPath.empty()) return "Object";
+    auto tpl = Assets::Load<Template>(std::string(tplPath));
+    if (tpl && tpl->Root()) name = tpl->Root()->name;
+  }
+  return name;
+}
+
+// Loads nodes into a prototype scene and resolves their references. Root objects of a scene are
+// found by name, so a second root of the same name is reported and left out.
 std::vector<SceneObject*> LoadTree(const std::vector<const nlohmann::json*>& nodes, Scene& scene, const std::string& file) {
   LoadContext ctx;
   ctx.file = file;
   TreeIndex index;
   ctx.findObject = [&index](const std::string& ref) { return index.Find(ref); };
   std::vector<SceneObject*> roots;
-  for (const auto* n : nodes) {
-    if (SceneObject* o = LoadNode(*n, scene, nullptr, ctx, index, "")) roots.push_back(o);
+  std::set<std::string> rootNames;
+  std::string path;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto* n = nodes[i];
+    if (nodes.size() > 1) {
+      if (!n->is_object()) {
+        ContentErrors::Report(file, "objects[" + std::to_string(i) + "]",
+                              "an object node must be a JSON object, got " + ContentJson::Excerpt(*n));
+        continue;
+      }
+      const std::string name = RootName(*n);
+      if (!name.empty() && !rootNames.insert(name).second) {
+        ContentErrors::Report(file, "objects[" + std::to_string(i) + "]",
+                              "a second root object named " + ContentJson::Excerpt(name) + "; this copy is left out");
+        continue;
+      }
+    }
+    if (SceneObject* o = LoadNode(*n, scene, nullptr, ctx, index, path, 1)) roots.push_back(o);
   }
   for (auto& d : ctx.deferred) d();
   return roots;
@@ -249,6 +328,7 @@ std::shared_ptr<Template> Template::LoadAsset(const nlohmann::json& j, AssetCont
   auto roots = LoadTree({&j["root"]}, *t->prototypes, ctx.file);
   if (roots.empty()) return nullptr;
   t->root = roots[0];
+  t->depth = TreeDepth(t->root);
   return t;
 }
 
@@ -258,6 +338,7 @@ std::shared_ptr<Template> Template::FromNode(const nlohmann::json& node, const s
   auto roots = LoadTree({&node}, *t->prototypes, file);
   if (roots.empty()) return nullptr;
   t->root = roots[0];
+  t->depth = TreeDepth(t->root);
   return t;
 }
 

@@ -6,6 +6,10 @@
 //   NODE = {"name", "id", "tag", "layer", "active", "static", "position", "rotation" (Euler degrees),
 //           "scale", "components": [{"type": "Name", "fields": {...}}], "children": [NODE...]}
 //        | {"template": "Path/Of/Other", ...the same keys to override or add...}
+// Nesting is bounded: a file nests at most ContentJson::kMaxDepth lists and objects, and a tree holds
+// at most 48 levels of objects, those of included templates counted; deeper parts are reported and
+// left out. A second object with the same "id", or a second scene root with the same name, is
+// reported and left out, so references stay unambiguous and the rest still loads.
 // A reference field names an object of the same tree as "@id" (its "id", or else its unique name),
 // optionally followed by a path of child names: "@Hand/Palm".
 #pragma once
@@ -39,10 +43,13 @@ class Template : public Asset {
   // A copy at the pose stored in the template, taken as a world pose.
   SceneObject* Instantiate(SceneObject* parent = nullptr) const;
   const SceneObject* Root() const { return root; }
+  // Levels of objects in the tree, the root counting as one.
+  int Depth() const { return depth; }
 
  private:
   std::unique_ptr<Scene> prototypes;
   SceneObject* root = nullptr;
+  int depth = 1;
 };
 
 // The start-up scene (asset kind "scene"): {"kind": "scene", "objects": [NODE...]}.

@@ -11,6 +11,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "tests/core/ContentDir.h"
 
 using namespace cw;
 
@@ -52,30 +53,6 @@ struct Gadget : Component {
   }
 };
 CW_REGISTER_COMPONENT(Gadget)
-
-// A scratch content folder for one test.
-struct ContentDir {
-  std::filesystem::path root;
-  explicit ContentDir(const std::string& name) {
-    root = std::filesystem::temp_directory_path() / ("cw_content_" + name);
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    Assets::Clear();
-    Assets::SetRoot(root.string());
-    ContentErrors::Clear();
-    ContentErrors::SetQuiet(true);
-  }
-  ~ContentDir() {
-    Assets::Clear();
-    ContentErrors::SetQuiet(false);
-    std::filesystem::remove_all(root);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    auto file = root / (path + ".json");
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-  }
-};
 
 bool HasError(const std::string& fieldPart) {
   for (const auto& e : ContentErrors::All()) {
