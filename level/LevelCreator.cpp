@@ -31,7 +31,7 @@ using PrefabType = LevelDefiner::PrefabType;
 using PositionType = LevelDefiner::PositionType;
 
 void LevelCreator::Reflect(cw::TypeBuilder<LevelCreator>& t) {
-  t.Field("trackItemPrefabs", &LevelCreator::trackItemPrefabs)
+  t.Field("itemKinds", &LevelCreator::itemKinds)
       .Field("playerPrefab", &LevelCreator::playerPrefab)
       .Field("coinBufferRadius", &LevelCreator::coinBufferRadius)
       .Field("collisionMask", &LevelCreator::collisionMask)
@@ -39,10 +39,19 @@ void LevelCreator::Reflect(cw::TypeBuilder<LevelCreator>& t) {
       .Field("levelColors", &LevelCreator::levelColors);
 }
 
+void LevelCreator::OnCreate() {
+  if (itemKinds) trackItemPrefabs = itemKinds->Templates();
+}
+
 void LevelCreator::OnStart() { CheckDefinition(nullptr); }
 
 std::string LevelCreator::Where() const {
   return "LevelCreator on \"" + (Owner() ? Owner()->name : std::string("?")) + "\"";
+}
+
+bool LevelCreator::IsGap(PrefabType type) const {
+  if (const ItemKind* kind = itemKinds ? itemKinds->Find(type) : nullptr) return kind->gap;
+  return ItemKinds::IsGap(type);
 }
 
 cw::SceneObject* LevelCreator::LevelRoot() const {
@@ -63,6 +72,12 @@ bool HasEntry(const std::vector<std::shared_ptr<cw::Template>>& prefabs, PrefabT
   return i < prefabs.size() && prefabs[i] != nullptr;
 }
 
+// Empty and any other kind whose row says it places nothing need no template.
+bool PlacesNothing(PrefabType type) {
+  const ItemKind* kind = ItemKinds::Shipped()->Find(type);
+  return kind ? kind->role == ItemKind::Role::None : type == PrefabType::Empty;
+}
+
 // The file a definition was loaded from, for messages.
 std::string FileOfLevel(const LevelDefiner& level) {
   if (level.assetPath.empty() || level.assetPath[0] == '<') return level.assetPath;
@@ -76,10 +91,10 @@ int CheckKinds(const LevelDefiner& level, const std::function<bool(PrefabType)>&
   std::set<PrefabType> seen;
   for (size_t i = 0; i < level.trackItems.size(); ++i) {
     const PrefabType type = level.trackItems[i].prefabType;
-    if (type == PrefabType::Empty || hasEntry(type) || !seen.insert(type).second) continue;
+    if (PlacesNothing(type) || hasEntry(type) || !seen.insert(type).second) continue;
     cw::ContentErrors::Report(FileOfLevel(level), "trackItems[" + std::to_string(i) + "].prefabType",
-                              std::string("the kind ") + LevelDefiner::PrefabTypeName(type) + " has no template in " +
-                                  builder + ".trackItemPrefabs; such items are skipped");
+                              "the kind " + LevelDefiner::PrefabTypeName(type) + " has no template in " + builder +
+                                  "; such items are skipped");
     ++problems;
   }
   return problems;
@@ -93,7 +108,8 @@ int LevelCreator::CheckDefinition(const LevelDefiner* level) const {
     ++problems;
   }
   if (level) {
-    problems += CheckKinds(*level, [this](PrefabType t) { return HasEntry(trackItemPrefabs, t); }, Where());
+    problems += CheckKinds(*level, [this](PrefabType t) { return HasEntry(trackItemPrefabs, t); },
+                           Where() + (itemKinds ? " (item kinds " + itemKinds->assetPath + ")" : std::string()));
   }
   return problems;
 }
@@ -151,17 +167,23 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
     cw::ContentErrors::Report(sceneFile, found.where + ".levelColors", "is empty: the sky needs at least one colour");
     ++problems;
   }
-  std::vector<bool> present;
-  const nlohmann::json prefabs = found.fields.value("trackItemPrefabs", nlohmann::json::array());
-  if (prefabs.is_array()) {
-    for (const auto& entry : prefabs) {
-      present.push_back(entry.is_string() && !entry.get<std::string>().empty() &&
-                        cw::Assets::KindOf(entry.get<std::string>()) == "template");
+  std::shared_ptr<ItemKinds> kinds;
+  if (auto named = found.fields.find("itemKinds"); named != found.fields.end() && named->is_string() &&
+                                                   !named->get<std::string>().empty()) {
+    kinds = cw::Assets::Load<ItemKinds>(named->get<std::string>());
+    if (!kinds) {
+      cw::ContentErrors::Report(sceneFile, found.where + ".itemKinds",
+                                "no itemKinds asset at \"" + named->get<std::string>() + "\"");
+      ++problems;
     }
+  } else {
+    cw::ContentErrors::Report(sceneFile, found.where + ".itemKinds",
+                              "missing: the level builder names the item kinds table it places items from");
+    ++problems;
   }
-  auto hasEntry = [&present](PrefabType t) {
-    const auto i = static_cast<size_t>(t);
-    return i < present.size() && present[i];
+  auto hasEntry = [&kinds](PrefabType t) {
+    const ItemKind* kind = kinds ? kinds->Find(t) : nullptr;
+    return kind && kind->prefab != nullptr;
   };
   static const std::string prefix = "Levels/";
   for (const std::string& path : cw::Assets::ListAll()) {
@@ -303,8 +325,8 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     for (; next < byGroup.size() && items[byGroup[next]].order == currentIndex; ++next) {
       const LevelDefiner::TrackItem& item = items[byGroup[next]];
       const auto kind = static_cast<size_t>(item.prefabType);
-      const bool placeable = item.prefabType != PrefabType::Empty && kind < trackItemPrefabs.size() &&
-                             trackItemPrefabs[kind] != nullptr;
+      // A kind that places nothing (Empty) has no template.
+      const bool placeable = kind < trackItemPrefabs.size() && trackItemPrefabs[kind] != nullptr;
       if (currentTrackPos < trackLength && placeable && pathHolder) {
         const float d = currentTrackPos + item.distanceOffset;
         cw::SceneObject* copy =
@@ -313,7 +335,7 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
         obstacleInstance = copy;
         PlaceItem(copy, d, item.posType, level->xLimit);
         ++itemsPlaced;
-        if (LevelDefiner::IsGap(item.prefabType)) {
+        if (IsGap(item.prefabType)) {
           cw::Ref<PathCutter> cutter = copy->GetComponent<PathCutter>();
           if (cutter) {
             const cw::SequenceHandle cut = cutter->StartSequence(cutter->Cut());

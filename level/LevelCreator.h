@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+#include "level/ItemKinds.h"
 #include "level/LevelDefiner.h"
 
 namespace cw {
@@ -27,6 +28,9 @@ class LevelCreator : public cw::Component {
   CW_COMPONENT(LevelCreator)
 
  public:
+  // The item kinds table the scene names; trackItemPrefabs is filled from it when the component is
+  // created (code that builds a LevelCreator by hand may fill trackItemPrefabs itself instead).
+  std::shared_ptr<ItemKinds> itemKinds;
   std::vector<std::shared_ptr<cw::Template>> trackItemPrefabs;  // indexed by LevelDefiner::PrefabType
   std::shared_ptr<cw::Template> playerPrefab;
   float coinBufferRadius = 0.0f;  // carried, never read
@@ -34,6 +38,7 @@ class LevelCreator : public cw::Component {
   cw::Ref<cw::MeshRenderer> cloudRenderer;  // carried, never read
   std::vector<cw::Color32> levelColors;
 
+  void OnCreate() override;
   void OnStart() override;
 
   // Clears the previous level at once and starts building `level` (none: the old level is cleared and
@@ -46,9 +51,9 @@ class LevelCreator : public cw::Component {
   // Index into levelColors of the sky colour for a level number; -1 when there are no colours.
   static int SkyColorIndex(int32_t level, int32_t colorCount, bool overrideLevelColor);
 
-  // Content check for --check-content: reports an empty levelColors, and every item kind used by a
-  // level definition under "Levels/" without a trackItemPrefabs entry, for the LevelCreator found in
-  // the scene asset `scenePath`. Returns the number of problems found.
+  // Content check for --check-content: reports an empty levelColors, a missing item kinds table, and
+  // every item kind used by a level definition without a template in that table, for the LevelCreator
+  // found in the scene asset `scenePath`. Returns the number of problems found.
   static int CheckContent(const std::string& scenePath = "Scenes/Main");
   // The same checks against this component's own values, for one definition (or only the colours when
   // none); reported once per definition and kind.
@@ -63,6 +68,7 @@ class LevelCreator : public cw::Component {
   void ColorSky() const;
   void PlaceEndPlatform(const LevelDefiner& level);
   std::string Where() const;
+  bool IsGap(LevelDefiner::PrefabType type) const;
 
   float currentTrackPos = 0.0f;
   float trackLength = 0.0f;

@@ -6,6 +6,7 @@
 #include "engine/path/PathHolder.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "level/ItemKinds.h"
 #include "level/RoadMeshCreator.h"
 
 CW_REGISTER_ASSET(LevelDefiner)
@@ -32,6 +33,32 @@ bool ReadField(const nlohmann::json& j, const char* key, T& out, cw::LoadContext
   }
   out = value;
   return true;
+}
+
+// A kind by its name or number, as the item kinds table knows them (the built-in names without one).
+bool ReadPrefabType(const nlohmann::json& entry, LevelDefiner::PrefabType& out, const std::string& file,
+                    const std::string& where) {
+  auto it = entry.find("prefabType");
+  if (it == entry.end()) return true;
+  const std::string field = where + ".prefabType";
+  if (it->is_string()) {
+    if (ItemKinds::Lookup(it->get<std::string>(), out)) return true;
+    cw::ContentErrors::Report(file, field,
+                              "unknown value \"" + it->get<std::string>() + "\" (expected one of " +
+                                  ItemKinds::KnownNames() + ")");
+    return false;
+  }
+  if (it->is_number_integer() || it->is_number_unsigned()) {
+    const long long v = it->get<long long>();
+    if (v >= 0 && v <= ItemKinds::kMaxNumber && ItemKinds::Known(static_cast<int32_t>(v))) {
+      out = static_cast<LevelDefiner::PrefabType>(v);
+      return true;
+    }
+    cw::ContentErrors::Report(file, field, "value " + std::to_string(v) + " is not the number of a known kind");
+    return false;
+  }
+  cw::ContentErrors::Report(file, field, std::string("expected a name or a number, got ") + cw::JsonTypeName(*it));
+  return false;
 }
 
 bool ReportUnknownKeys(const nlohmann::json& j, const std::set<std::string>& known, const std::string& where,
@@ -108,7 +135,7 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
         TrackItem item;
         ctx.where = where;
         ok &= ReadField(entry, "order", item.order, ctx);
-        ok &= ReadField(entry, "prefabType", item.prefabType, ctx);
+        ok &= ReadPrefabType(entry, item.prefabType, file, where);
         ok &= ReadField(entry, "posType", item.posType, ctx);
         ok &= ReadField(entry, "distanceOffset", item.distanceOffset, ctx);
         ok &= ReadField(entry, "initVariable", item.initVariable, ctx);
@@ -153,12 +180,4 @@ std::string LevelDefiner::LevelName() const {
   return assetPath;
 }
 
-bool LevelDefiner::IsGap(PrefabType type) {
-  return type == PrefabType::GapPlank || type == PrefabType::GapSlideLever || type == PrefabType::GapButtons;
-}
-
-const char* LevelDefiner::PrefabTypeName(PrefabType type) {
-  const auto& names = cw::EnumNames<PrefabType>::names;
-  const auto i = static_cast<size_t>(type);
-  return i < names.size() ? names[i] : "?";
-}
+std::string LevelDefiner::PrefabTypeName(PrefabType type) { return ItemKinds::NameOf(type); }

@@ -6,7 +6,8 @@
 //    "xLimit": 3, "spacingMin": 18, "spacingMax": 24, "startSpacingBuffer": 15, "coinAmount": 0,
 //    "trackItems": [{"order": 0, "prefabType": "CubesWall_4x3", "posType": "Center",
 //                    "distanceOffset": 0, "initVariable": 0}, ...]}
-// Enumeration fields take the value's name or its number. A definition with a missing track template
+// Enumeration fields take the value's name or its number; `prefabType` takes any kind of the item kinds
+// table (level/ItemKinds.h). A definition with a missing track template
 // (or one without a PathHolder and RoadMeshCreator on its root), an enumeration value out of range or a
 // negative group number is reported and loads as none: it could not be built.
 #pragma once
@@ -29,7 +30,9 @@ class LevelDefiner : public cw::Asset {
   CW_ASSET(LevelDefiner, "level")
 
  public:
-  // Track item kinds; the value indexes LevelCreator::trackItemPrefabs.
+  // The built-in track item kinds; the value indexes LevelCreator::trackItemPrefabs. The item kinds
+  // table (level/ItemKinds.h) names each of them and may add kinds numbered from kPrefabTypeCount on,
+  // so a PrefabType may hold a value without a name here.
   enum class PrefabType : int32_t {
     ShieldPickup = 0,
     PlanksVertical1 = 1,
@@ -96,9 +99,8 @@ class LevelDefiner : public cw::Asset {
 
   // The level name, taken from the asset path ("Levels/Level01" gives "Level01").
   std::string LevelName() const;
-  // True for the kinds that cut a gap into the track after they are placed.
-  static bool IsGap(PrefabType type);
-  static const char* PrefabTypeName(PrefabType type);
+  // The kind's name in the item kinds table ("?" for an unknown number).
+  static std::string PrefabTypeName(PrefabType type);
 };
 
 CW_ENUM(LevelDefiner::PrefabType, "ShieldPickup", "PlanksVertical1", "PlanksHorizontal1", "CubesWall_4x3",

@@ -25,13 +25,19 @@ def off_axis(path, s):
     return min(yaw, 90.0 - yaw)
 
 
+def gap_kinds():
+    table = json.load(open(os.path.join(ROOT, "content", "Items", "ItemKinds.json")))
+    return {row["name"] for row in table["kinds"] if row.get("gap")}
+
+
 def main():
     names = sys.argv[1:] or ["Tutorial"] + [f"Level{i:02d}" for i in range(1, 13)]
     for name in names:
         d = json.load(open(os.path.join(ROOT, "content", "Levels", name + ".json")))
         path = path_of(d["trackPrefab"])
+        gaps = gap_kinds()
         for it in d["trackItems"]:
-            if not it["prefabType"].startswith("Gap"):
+            if it["prefabType"] not in gaps:
                 continue
             k = it["order"] + 1
             lo = d["startSpacingBuffer"] + k * d["spacingMin"] + it["distanceOffset"]

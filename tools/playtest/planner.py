@@ -125,7 +125,19 @@ def read_level(dump_file):
     return path, items
 
 
-WALL_WORDS = ("Wall", "Pyramid", "Columns", "Spheres", "Capsules")
+def _kind_roles():
+    """Item name -> role, from the item kinds table (a placed item carries its template's root name)."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    table = json.load(open(os.path.join(root, "content", "Items", "ItemKinds.json")))
+    roles = {}
+    for row in table["kinds"]:
+        if row.get("template"):
+            tpl = json.load(open(os.path.join(root, "content", row["template"] + ".json")))
+            roles[tpl["root"].get("name", row["name"])] = row["role"]
+    return roles
+
+
+KIND_ROLES = _kind_roles()
 
 
 def item_point(it, x, z):
@@ -148,30 +160,31 @@ def plan_tasks(path, items):
     for it in items:
         name = it["name"]
         s, x = path.locate(it["position"])
-        if any(w in name for w in WALL_WORDS):
+        role = KIND_ROLES.get(name)
+        if role == "Wall":
             pieces = [path.locate(p) for key, ps in it["parts"].items() for p in ps if p is not None]
             ss = [q[0] for q in pieces] or [s]
             tasks.append({"kind": "wall", "name": name, "s": s, "near": min(ss), "far": max(ss)})
-        elif name == "GapPlank":
+        elif role == "GapPlank":
             ps, px = path.locate(it["parts"]["Plank"][0])
             side = 1.0 if item_local(it, it["parts"]["Plank"][0])[0] > 0 else -1.0
             tasks.append({"kind": "plank_gap", "name": name, "s": s, "ps": ps, "side": side,
                           "w_out": item_point(it, side * 11.0, -1.5), "w_near": item_point(it, side * 8.0, -7.5),
                           "w_push": item_point(it, side * PLANK_STOP, -1.5), "w_mid": item_point(it, side * 8.0, -1.5)})
-        elif name == "GapSlideLever":
+        elif role == "Lever":
             ls, lx = path.locate(it["parts"]["Lever"][0])
             llx, llz = item_local(it, it["parts"]["Lever"][0])
             tasks.append({"kind": "lever", "name": name, "s": s, "ls": ls, "lx": lx,
                           "w_beside": item_point(it, llx + 3.6, llz), "w_push": item_point(it, -4.0, llz),
                           "w_lever": it["parts"]["Lever"][0]})
-        elif name == "GapButtons":
+        elif role == "Buttons":
             rs, rx = path.locate(it["parts"]["ButtonR"][0])
             ls_, lx = path.locate(it["parts"]["ButtonL"][0])
             first, second = sorted([(rs, rx, it["parts"]["ButtonR"][0]), (ls_, lx, it["parts"]["ButtonL"][0])])
             tasks.append({"kind": "buttons", "name": name, "s": s, "b1": first, "b2": second})
-        elif name == "Checkpoint":
+        elif role == "Checkpoint":
             tasks.append({"kind": "checkpoint", "name": name, "s": s})
-        elif name.startswith("Planks"):
+        elif role == "Plank":
             ps, px = path.locate(it["parts"]["Plank"][0])
             tasks.append({"kind": "plank", "name": name, "s": s, "ps": ps, "side": 1.0 if px > 0 else -1.0})
         elif name == "EndPlatform":

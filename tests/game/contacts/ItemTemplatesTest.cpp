@@ -20,14 +20,12 @@
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
 #include "runner/ShieldScript.h"
+#include "tests/game/ItemKindRows.h"
 
 namespace {
 
-const char* const kLooseKinds[] = {"CubesWall_4x3",        "CubesWall_6x3x3",      "ColumnsWall_7x2",
-                                   "SpheresWall_3x3x3",    "CubesPyramid_Base5x5", "ColumnsWithBalls_5x3",
-                                   "SpheresWall_6x2x5",    "CubesWall_5x3",        "CubesWall_4x3x2",
-                                   "CubesWall_5x3x2",      "CubesWall_6x3",        "CubesWall_6x3x2",
-                                   "ColumnsWall_7x2x3",    "MixedWall1",           "CapsulesWall"};
+// Every wall and pile of the item kinds table.
+const std::vector<std::string> kLooseKinds = gametest::ShippedKindNames({"Wall"});
 
 class ItemTemplates : public ::testing::Test {
  protected:
@@ -58,7 +56,7 @@ class ItemTemplates : public ::testing::Test {
   std::shared_ptr<cw::Template> held;
 };
 
-class LooseKinds : public ItemTemplates, public ::testing::WithParamInterface<const char*> {};
+class LooseKinds : public ItemTemplates, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(LooseKinds, AreLoosePiecesOnTheScoringLayer) {
   const cw::SceneObject* root = Load(GetParam());

@@ -14,6 +14,7 @@
 #include "obstacles/PlankObstacle.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
+#include "tests/game/ItemKindRows.h"
 #include "tests/game/contacts/ContactsFixture.h"
 
 namespace contactstest {
@@ -72,7 +73,7 @@ class WallPhysics : public ContactsTest {
   }
 };
 
-class WallsAtRest : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
+class WallsAtRest : public WallPhysics, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(WallsAtRest, StandStillUntilStruck) {
   // The tracks rise and fall by a few degrees; an item follows the track's pitch.
@@ -101,11 +102,7 @@ TEST_P(WallsAtRest, StandStillUntilStruck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, WallsAtRest,
-                         ::testing::Values("CubesWall_4x3", "CubesWall_6x3x3", "ColumnsWall_7x2", "SpheresWall_3x3x3",
-                                           "CubesPyramid_Base5x5", "ColumnsWithBalls_5x3", "SpheresWall_6x2x5",
-                                           "CubesWall_5x3", "CubesWall_4x3x2", "CubesWall_5x3x2", "CubesWall_6x3",
-                                           "CubesWall_6x3x2", "ColumnsWall_7x2x3", "MixedWall1", "CapsulesWall",
-                                           "ShieldPickup", "PlanksVertical1", "PlanksHorizontal1"));
+                         ::testing::ValuesIn(gametest::ShippedKindNames({"Wall", "Shield", "Plank"})));
 
 TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   cw::SceneObject* wall = Place("CubesWall_4x3");

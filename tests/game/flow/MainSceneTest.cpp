@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Template.h"
+#include "level/ItemKinds.h"
 #include "level/LevelCreator.h"
 #include "tests/game/flow/FlowFixture.h"
 
@@ -34,11 +35,16 @@ TEST_F(MainSceneTest, TheSceneWiresTheGameAndBuildsTheFirstLevelUnderTheCameraRi
   LevelCreator* creator = game->levelCreator.Get();
   ASSERT_NE(creator, nullptr);
   EXPECT_EQ(creator->Owner(), game->Owner());
-  ASSERT_EQ(creator->trackItemPrefabs.size(), 23u);
-  for (size_t i = 0; i + 1 < creator->trackItemPrefabs.size(); ++i) {
-    EXPECT_NE(creator->trackItemPrefabs[i], nullptr) << "item kind " << i;
+  // The templates come from the item kinds table the scene names: one for every kind that places
+  // something, none for Empty.
+  ASSERT_NE(creator->itemKinds, nullptr);
+  EXPECT_EQ(creator->itemKinds->assetPath, ItemKinds::kShippedPath);
+  ASSERT_EQ(creator->trackItemPrefabs.size(), static_cast<size_t>(creator->itemKinds->NumberEnd()));
+  for (const ItemKind& kind : creator->itemKinds->All()) {
+    EXPECT_EQ(creator->trackItemPrefabs[static_cast<size_t>(kind.number)], kind.prefab) << kind.name;
+    EXPECT_EQ(kind.prefab == nullptr, kind.role == ItemKind::Role::None) << kind.name;
   }
-  EXPECT_EQ(creator->trackItemPrefabs.back(), nullptr);  // Empty places nothing
+  EXPECT_EQ(creator->trackItemPrefabs[static_cast<size_t>(LevelDefiner::PrefabType::Empty)], nullptr);
   EXPECT_GE(creator->levelColors.size(), 5u);
   EXPECT_NE(creator->playerPrefab, nullptr);
 

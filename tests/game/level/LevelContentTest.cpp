@@ -73,13 +73,17 @@ TEST_F(LevelContentTest, TheContentCheckFindsEmptyColoursAndKindsWithoutTemplate
   Write(dir.path / "Items/Wall.json", R"({"kind": "template", "root": {"name": "Wall"}})");
   Write(dir.path / "Tracks/T.json", R"({"kind": "template", "root": {"name": "T", "components": [
       {"type": "PathHolder", "fields": {"points": [[0, 0, 0], [0, 0, 50]]}}, {"type": "RoadMeshCreator"}]}})");
-  // Kind 0 has a template; kind 3 has an entry naming nothing; Empty needs none.
+  // Kind 0 has a template; kind 3's row names a template that is missing; Empty needs none.
+  Write(dir.path / "Items/Kinds.json", R"({"kind": "itemKinds", "kinds": [
+      {"name": "ShieldPickup", "number": 0, "template": "Items/Wall", "role": "Shield"},
+      {"name": "CubesWall_4x3", "number": 3, "template": "Items/Missing", "role": "Wall", "clearing": "Sweep"},
+      {"name": "Empty", "number": 22, "template": null, "role": "None"}]})");
   Write(dir.path / "Levels/L.json", R"({"kind": "level", "trackPrefab": "Tracks/T", "trackItems": [
       {"order": 0, "prefabType": "ShieldPickup"}, {"order": 1, "prefabType": "CubesWall_4x3"},
       {"order": 2, "prefabType": "CubesWall_4x3"}, {"order": 3, "prefabType": "Empty"}]})");
   Write(dir.path / "Scenes/Main.json", R"({"kind": "scene", "objects": [{"name": "World", "children": [
       {"name": "GameController", "components": [{"type": "LevelCreator", "fields": {
-        "trackItemPrefabs": ["Items/Wall", null, null, "Items/Missing"], "levelColors": []}}]}]}]})");
+        "itemKinds": "Items/Kinds", "levelColors": []}}]}]}]})");
   cw::Assets::SetRoot(dir.path.string());
   EXPECT_EQ(LevelCreator::CheckContent(), 2);
   bool colours = false, kind = false;

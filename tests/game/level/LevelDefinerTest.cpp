@@ -70,11 +70,9 @@ TEST_F(LevelDefinerTest, TheEnumerationsKeepTheirValues) {
   EXPECT_EQ(static_cast<int>(LevelDefiner::PrefabType::Empty), 22);
   EXPECT_EQ(cw::EnumNames<LevelDefiner::PrefabType>::names.size(),
             static_cast<size_t>(LevelDefiner::kPrefabTypeCount));
-  EXPECT_STREQ(LevelDefiner::PrefabTypeName(LevelDefiner::PrefabType::ColumnsWall_7x2x3), "ColumnsWall_7x2x3");
+  EXPECT_EQ(LevelDefiner::PrefabTypeName(LevelDefiner::PrefabType::ColumnsWall_7x2x3), "ColumnsWall_7x2x3");
   EXPECT_EQ(cw::EnumNames<LevelDefiner::PositionType>::names.size(), 7u);
   EXPECT_STREQ(cw::EnumNames<LevelDefiner::PositionType>::names[6], "OppositePrevious");
-  EXPECT_TRUE(LevelDefiner::IsGap(LevelDefiner::PrefabType::GapSlideLever));
-  EXPECT_FALSE(LevelDefiner::IsGap(LevelDefiner::PrefabType::Checkpoint));
 }
 
 struct BadCase {
@@ -103,7 +101,8 @@ TEST_P(LevelDefinerFaults, AreReportedAndLoadAsNone) {
 INSTANTIATE_TEST_SUITE_P(
     Level, LevelDefinerFaults,
     testing::Values(
-        BadCase{"KindNumberTooHigh", "trackItems[0].prefabType", {{"order", 0}, {"prefabType", 23}}, json::object()},
+        BadCase{"KindNumberUnknown", "trackItems[0].prefabType", {{"order", 0}, {"prefabType", 99}}, json::object()},
+        BadCase{"KindNumberTooHigh", "trackItems[0].prefabType", {{"order", 0}, {"prefabType", 5000}}, json::object()},
         BadCase{"KindNumberNegative", "trackItems[0].prefabType", {{"order", 0}, {"prefabType", -1}}, json::object()},
         BadCase{"KindUnknownName", "trackItems[0].prefabType", {{"order", 0}, {"prefabType", "Wall"}},
                 json::object()},
