@@ -40,7 +40,7 @@ Run:
   --data-dir DIR        where the save store and analytics log live
                         (default: $XDG_DATA_HOME/clearway or ~/.local/share/clearway)
   --seed N              seed the shared random generator (reproducible runs with --fixed-dt)
-  --fixed-dt S          advance the clock exactly S seconds per frame (unpaced when offscreen
+  --fixed-dt S          advance the clock exactly S (0.0001 to 1) seconds per frame (unpaced when offscreen
                         or headless: frames run as fast as they are made)
   --frames N            stop after N frames
   --seconds S           stop after S seconds of run time
@@ -97,10 +97,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else fail("--seed needs a whole number 0 or more, not \"" + v + "\"");
       }
     } else if (a == "--fixed-dt") {
+      // Checked as the float the clock adds each frame: a step too small to move the clock never ends a run.
       double d = 0;
       if (value(v)) {
-        if (ParseDouble(v, d) && d > 0 && d <= 1) o.fixedDt = static_cast<float>(d);
-        else fail("--fixed-dt needs seconds above 0 and at most 1, not \"" + v + "\"");
+        const float step = ParseDouble(v, d) && d > 0 && d <= 1 ? static_cast<float>(d) : 0.0f;
+        if (step >= kMinFixedDt && step <= 1.0f) o.fixedDt = step;
+        else fail("--fixed-dt needs seconds from 0.0001 to 1, not \"" + v + "\"");
       }
     } else if (a == "--frames") {
       int64_t n = 0;

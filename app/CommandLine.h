@@ -11,12 +11,15 @@
 
 namespace cw {
 
+// The smallest --fixed-dt: ten thousand frames a second of game time.
+constexpr float kMinFixedDt = 1e-4f;
+
 struct AppOptions {
   DisplayOptions display;
   std::string contentDir;             // empty: "content" beside the executable's source tree or cwd
   std::optional<std::string> dataDir;  // save store and analytics log
   std::optional<uint64_t> seed;
-  std::optional<float> fixedDt;       // seconds per frame, exactly
+  std::optional<float> fixedDt;       // seconds per frame, exactly; kMinFixedDt .. 1
   std::optional<int64_t> frames;      // stop after this many frames
   std::optional<double> seconds;      // stop after this much unscaled time
   std::string tracePath;

@@ -20,6 +20,12 @@ size_t CheckContent(const std::string& contentDir, std::ostream& out) {
   Assets::Clear();
   Assets::SetRoot(contentDir);
   auto paths = Assets::ListAll();
+  if (paths.empty()) {
+    // Most likely the wrong folder was named: passing it would say nothing about the real content.
+    out << "content: \"" << contentDir << "\" holds no content files (*.json)\n";
+    ContentErrors::SetQuiet(false);
+    return 1;
+  }
   // Loading by path alone reports malformed JSON, a missing or unknown kind and every bad field.
   for (const auto& path : paths) Assets::LoadKind(path, nullptr);
   ContentErrors::RunChecks();

@@ -1,6 +1,7 @@
 #include "app/InputScript.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -75,6 +76,11 @@ bool InputScript::Load(const std::string& file, std::string* error) {
   file_ = file;
   events_.clear();
   next_ = 0;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    if (error) *error = file + ": is a folder, not a file of touches";
+    return false;
+  }
   std::ifstream in(file);
   if (!in) {
     if (error) *error = file + ": cannot be read";

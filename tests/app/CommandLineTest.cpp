@@ -58,6 +58,9 @@ TEST(CommandLine, BadArgumentsAreNamed) {
       {{"--seed", "abc"}, "abc"},
       {{"--fixed-dt", "0"}, "--fixed-dt"},
       {{"--fixed-dt", "nan"}, "--fixed-dt"},
+      {{"--fixed-dt", "1e-46"}, "1e-46"},  // above 0 as a double, 0 as the float the clock adds
+      {{"--fixed-dt", "0.00009"}, "0.0001"},
+      {{"--fixed-dt", "1.5"}, "1.5"},
       {{"--frames", "1.5"}, "1.5"},
       {{"--seconds", "-1"}, "--seconds"},
       {{"--dump-scene", "x.json@soon"}, "soon"},

@@ -74,6 +74,12 @@ TEST(ContentCheck, ListsEveryProblemWithFileAndField) {
   std::ostringstream missing;
   EXPECT_EQ(CheckContent((s.dir / "nowhere").string(), missing), 1u);
   EXPECT_NE(missing.str().find("nowhere"), std::string::npos);
+
+  // A folder with no content files passes nothing: it is named as the problem.
+  s.Write("empty/notes.txt", "not content");
+  std::ostringstream empty;
+  EXPECT_EQ(CheckContent((s.dir / "empty").string(), empty), 1u);
+  EXPECT_NE(empty.str().find("holds no content files"), std::string::npos) << empty.str();
 }
 
 TEST(ContentCheck, ShippedContentHasNoProblems) {
@@ -127,6 +133,12 @@ TEST(HeadlessRun, ProblemsBeforeTheFirstFrameEndTheRunWithAMessage) {
   o = HeadlessRun(s, "y", 10);
   o.contentDir = (s.dir / "missing").string();
   EXPECT_EQ(RunGame(o), 1);
+  // Touches from a folder or from a file that is not there end the run before it starts.
+  for (const fs::path& input : {s.dir, s.dir / "no-such-touches.jsonl"}) {
+    o = HeadlessRun(s, "z", 10);
+    o.inputScript = input.string();
+    EXPECT_EQ(RunGame(o), 1) << input;
+  }
 }
 
 TEST(HeadlessRun, FrameStatsWriteOneLinePerFrameWithEveryFigure) {
@@ -190,6 +202,10 @@ TEST(InputScript, RejectsBadFilesByEntry) {
     EXPECT_FALSE(script.Load(file, &error)) << c.text;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
+  InputScript folder;
+  std::string folderError;
+  EXPECT_FALSE(folder.Load(s.dir.string(), &folderError));
+  EXPECT_NE(folderError.find("is a folder"), std::string::npos) << folderError;
   InputScript good;
   std::string error;
   EXPECT_TRUE(good.Load(s.Write("ok.json", R"({"touches": [{"at": 0.5, "phase": "down", "u": 0.5, "v": 0.2},
