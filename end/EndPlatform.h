@@ -5,7 +5,7 @@
 
 #include "engine/core/LayerMask.h"
 #include "engine/path/PathHolder.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"

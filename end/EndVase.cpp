@@ -1,6 +1,6 @@
 #include "end/EndVase.h"
 
-#include "engine/physics/FractureService.h"
+#include "engine/fracture/FractureService.h"
 #include "engine/scene/SceneObject.h"
 
 CW_REGISTER_COMPONENT(EndVase)

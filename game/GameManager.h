@@ -10,7 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 
 namespace cw {
 class Template;

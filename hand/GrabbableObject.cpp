@@ -2,7 +2,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"

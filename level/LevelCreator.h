@@ -11,7 +11,7 @@
 
 #include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"

@@ -6,7 +6,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/path/PathHolder.h"
-#include "engine/physics/MeshCollider.h"
+#include "engine/physics/colliders/MeshCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"

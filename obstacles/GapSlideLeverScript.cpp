@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/colliders/BoxCollider.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "obstacles/SwitchReward.h"

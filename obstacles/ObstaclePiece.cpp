@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "obstacles/ObstacleBuilder.h"

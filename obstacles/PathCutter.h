@@ -16,7 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/Plane.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"

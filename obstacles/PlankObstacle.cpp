@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameManager.h"

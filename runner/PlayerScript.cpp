@@ -9,7 +9,7 @@
 #include "engine/path/PathHolder.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"

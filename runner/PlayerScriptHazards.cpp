@@ -1,7 +1,7 @@
 // The runner at the finish line: his character leaves the track and rides on the hand for the end
 // platform, while the runner's own object goes on along the vase track with the camera.
 #include "engine/anim/Animator.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "hand/InputController.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"

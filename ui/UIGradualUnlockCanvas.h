@@ -3,7 +3,7 @@
 // unlock button appear, and the button builds it.
 #pragma once
 
-#include "engine/runtime/Sequence.h"
+#include "engine/scene/Sequence.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"

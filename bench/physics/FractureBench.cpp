@@ -6,7 +6,7 @@
 #include "engine/mesh/MeshHolder.h"
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/Primitives.h"
-#include "engine/physics/Fracturable.h"
+#include "engine/fracture/Fracturable.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 

@@ -30,7 +30,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/render/Light.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/gl/Renderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/runtime/World.h"
 #include "engine/ui/UiSystem.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 
 namespace cw {

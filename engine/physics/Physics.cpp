@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 
 namespace cw {

@@ -14,8 +14,8 @@
 
 #include "engine/runtime/EngineSystem.h"
 #include "engine/runtime/FrameStats.h"
-#include "engine/runtime/Sequence.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Sequence.h"
 
 namespace cw {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/ConeTwistJoint.h"
-#include "engine/physics/HingeJoint.h"
+#include "engine/physics/joints/ConeTwistJoint.h"
+#include "engine/physics/joints/HingeJoint.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace cw::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflect.h"

@@ -16,7 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/gl/Renderer.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiSystem.h"

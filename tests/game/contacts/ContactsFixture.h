@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/colliders/BoxCollider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/runtime/World.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/colliders/Collider.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/Assets.h"

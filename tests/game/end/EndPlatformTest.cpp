@@ -10,7 +10,7 @@
 #include "end/MultiplierBlock.h"
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/colliders/BoxCollider.h"
 #include "engine/render/WorldText.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"

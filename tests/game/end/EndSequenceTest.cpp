@@ -8,7 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/path/PathHolder.h"  // EndPlatform.h holds its vase track through a Ref
-#include "engine/physics/Fracturable.h"
+#include "engine/fracture/Fracturable.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "hand/InputController.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/colliders/BoxCollider.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"

@@ -7,9 +7,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/ContentErrors.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Joint.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/colliders/Collider.h"
+#include "engine/physics/joints/Joint.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/TrailRenderer.h"

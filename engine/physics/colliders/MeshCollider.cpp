@@ -1,0 +1,89 @@
+#include "engine/physics/colliders/MeshCollider.h"
+
+#include <btBulletCollisionCommon.h>
+#include <LinearMath/btConvexHullComputer.h>
+
+#include "engine/mesh/MeshHolder.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/scene/SceneObject.h"
+
+namespace cw {
+
+namespace {
+// Hulls with more points than this are reduced to their true corners first (support queries are linear
+// in the point count).
+constexpr size_t kHullReduceAbove = 48;
+}  // namespace
+
+MeshCollider::MeshCollider() = default;
+MeshCollider::~MeshCollider() = default;
+
+void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
+  t.Base<Collider>().Field("convex", &MeshCollider::convex).Field("sharedMesh", &MeshCollider::sharedMesh);
+}
+
+void MeshCollider::OnEnable() {
+  if (auto* holder = Owner()->GetComponent<MeshHolder>(); holder && holder->sharedMesh) sharedMesh = holder->sharedMesh;
+  Collider::OnEnable();
+}
+
+std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dynamic) {
+  triangles_.reset();
+  if (!sharedMesh || sharedMesh->vertices.empty()) return nullptr;
+  const Mesh& mesh = *sharedMesh;
+  if (dynamic || convex) {
+    if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version()) {
+      hull_.clear();
+      if (mesh.vertices.size() > kHullReduceAbove) {
+        btConvexHullComputer computer;
+        computer.compute(&mesh.vertices[0].x, sizeof(Vec3), static_cast<int>(mesh.vertices.size()), 0, 0);
+        for (int i = 0; i < computer.vertices.size(); ++i) hull_.push_back(FromBt(computer.vertices[i]));
+      } else {
+        hull_ = mesh.vertices;
+      }
+      hullMesh_ = sharedMesh;
+      hullVersion_ = mesh.Version();
+    }
+    if (hull_.empty()) return nullptr;
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (Vec3 p : hull_) hull->addPoint(ToBt(p * scale), false);
+    hull->recalcLocalAabb();
+    hull->setMargin(0.01f);
+    return hull;
+  }
+  // Concave: every triangle list, skipping triangles with indices out of range.
+  points_.clear();
+  indices_.clear();
+  for (Vec3 v : mesh.vertices) {
+    Vec3 p = v * scale;
+    points_.insert(points_.end(), {p.x, p.y, p.z});
+  }
+  const uint32_t count = static_cast<uint32_t>(mesh.vertices.size());
+  for (const auto& list : mesh.submeshes) {
+    for (size_t t = 0; t + 2 < list.size(); t += 3) {
+      if (list[t] >= count || list[t + 1] >= count || list[t + 2] >= count) continue;
+      indices_.insert(indices_.end(), {static_cast<int>(list[t]), static_cast<int>(list[t + 1]), static_cast<int>(list[t + 2])});
+    }
+  }
+  if (indices_.empty()) return nullptr;
+  triangles_ = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices_.size() / 3), indices_.data(),
+                                                            3 * static_cast<int>(sizeof(int)), static_cast<int>(count),
+                                                            points_.data(), 3 * static_cast<int>(sizeof(float)));
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
+  shape->setMargin(0.0f);
+  return shape;
+}
+
+bool MeshCollider::ShapeChanged() {
+  const Mesh* m = sharedMesh.get();
+  const uint64_t v = m ? m->Version() : 0;
+  const bool changed = m != builtMesh_ || v != builtVersion_ || convex != builtConvex_;
+  builtMesh_ = m;
+  builtVersion_ = v;
+  builtConvex_ = convex;
+  return changed;
+}
+
+CW_REGISTER_COMPONENT(MeshCollider)
+
+}  // namespace cw

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/fracture/FracturePiece.h"
+#include "engine/fracture/FractureService.h"
+#include "engine/render/MeshRenderer.h"
+#include "tests/physics/PhysicsFixture.h"
+
+namespace cw::test {
+
+class FractureServiceTest : public PhysicsFixture {
+ protected:
+  void SetUp() override {
+    PhysicsFixture::SetUp();
+    Random::Seed(77);
+    level = SceneObject::Create("Level");
+    vase = SceneObject::Create("Vase", level);
+    vase->layer = 10;
+    vase->tag = "Vase";
+    vase->transform.SetPosition(Vec3(1.0f, 2.0f, 3.0f));
+    vase->transform.SetRotation(EulerToQuat(Vec3(0.0f, 40.0f, 0.0f)));
+    vase->transform.SetLocalScale(Vec3(2.0f));
+    vase->AddComponent<MeshHolder>()->sharedMesh = Primitives::Lathe(
+        {{0, 0}, {0.3f, 0}, {0.5f, 0.4f}, {0.45f, 0.9f}, {0.2f, 1.2f}, {0.3f, 1.4f}, {0, 1.4f}}, 32);
+    material = std::make_shared<Material>();
+    vase->AddComponent<MeshRenderer>()->sharedMaterials = {material};
+    vase->AddComponent<MeshCollider>()->convex = true;
+    fracturable = vase->AddComponent<Fracturable>();
+    fracturable->pieces = 12;
+    fracturable->totalMass = 6.0f;
+  }
+
+  SceneObject* level = nullptr;
+  SceneObject* vase = nullptr;
+  Fracturable* fracturable = nullptr;
+  std::shared_ptr<Material> material;
+};
+
+TEST_F(FractureServiceTest, PreparedPiecesWaitInactiveAndKeepTheVolume) {
+  Steps(1);  // prepared before the first frame
+  ASSERT_TRUE(fracturable->IsPrepared());
+  SceneObject* root = fracturable->PiecesRoot();
+  EXPECT_EQ(root->Parent(), level);
+  EXPECT_FALSE(root->ActiveSelf());
+  ASSERT_EQ(root->Children().size(), 12u);
+  double volume = 0.0;
+  float mass = 0.0f;
+  for (SceneObject* p : root->Children()) {
+    EXPECT_EQ(p->layer, 10);
+    EXPECT_EQ(p->tag, "Untagged");
+    ASSERT_NE(p->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(p->GetComponent<MeshRenderer>()->sharedMaterials.front(), material);
+    EXPECT_TRUE(p->GetComponent<MeshCollider>()->convex);
+    volume += p->GetComponent<MeshHolder>()->sharedMesh->Volume();
+    mass += p->GetComponent<RigidBody>()->mass;
+  }
+  const double original = vase->GetComponent<MeshHolder>()->sharedMesh->Volume();
+  EXPECT_NEAR(volume, original, original * 0.01);
+  EXPECT_NEAR(mass, 6.0f, 1e-3f);
+}
+
+TEST_F(FractureServiceTest, BreakShowsPiecesInPlaceAndExplodes) {
+  physics->SetGravity(Vec3(0.0f));
+  Steps(1);
+  const Vec3 centre = vase->transform.TransformPoint(Vec3(0.0f, 0.7f, 0.0f));
+  auto pieces = FractureService::Explode(*vase, 50.0f, centre, 10.0f);
+  ASSERT_EQ(pieces.size(), 12u);
+  EXPECT_FALSE(vase->ActiveSelf());
+  EXPECT_TRUE(fracturable->IsBroken());
+  EXPECT_TRUE(FractureService::Break(*vase).empty());  // once only
+  // In place: the pieces' volume-weighted centre is the vase's.
+  Vec3 sum(0.0f);
+  double total = 0.0;
+  for (SceneObject* p : pieces) {
+    EXPECT_TRUE(p->ActiveInHierarchy());
+    EXPECT_EQ(p->transform.LossyScale(), Vec3(2.0f));
+    const double v = p->GetComponent<MeshHolder>()->sharedMesh->Volume();
+    sum += p->transform.Position() * static_cast<float>(v);
+    total += v;
+  }
+  const Vec3 middle = sum / static_cast<float>(total);
+  const Vec3 expected = vase->transform.TransformPoint(Vec3(0.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(middle.x, expected.x, 0.15f);
+  EXPECT_NEAR(middle.z, expected.z, 0.15f);
+  Steps(1);
+  for (SceneObject* p : pieces) {
+    const Vec3 away = p->transform.Position() - centre;
+    EXPECT_GT(glm::dot(p->GetComponent<RigidBody>()->Velocity(), away), 0.0f) << p->name;
+  }
+}
+
+TEST_F(FractureServiceTest, PiecesTakeTheBodysVelocityAndGoAfterTheirLifetime) {
+  physics->SetGravity(Vec3(0.0f));
+  auto* body = vase->AddComponent<RigidBody>();
+  body->useGravity = false;
+  fracturable->pieceLifetime = 1.0f;
+  fracturable->destroyOriginal = true;
+  Steps(1);
+  body->SetVelocity(Vec3(0.0f, 0.0f, 4.0f));
+  auto pieces = FractureService::Break(*vase);
+  ASSERT_FALSE(pieces.empty());
+  for (SceneObject* p : pieces) EXPECT_NEAR(p->GetComponent<RigidBody>()->Velocity().z, 4.0f, 1e-4f);
+  Steps(1);
+  EXPECT_TRUE(level->Children().size() == 1u);  // the vase went at the end of the frame
+  world->RunFor(0.9f);
+  ASSERT_EQ(level->Children().size(), 1u);
+  EXPECT_LT(pieces.front()->transform.LocalScale().x, 2.0f);  // shrinking in its last half second
+  world->RunFor(0.2f);
+  EXPECT_TRUE(level->Children().empty());
+}
+
+TEST_F(FractureServiceTest, ObjectWithoutMeshCannotBreak) {
+  SceneObject* empty = SceneObject::Create("Empty", level);
+  EXPECT_FALSE(FractureService::Prepare(*empty));
+  EXPECT_TRUE(FractureService::Break(*empty).empty());
+  EXPECT_TRUE(empty->ActiveSelf());
+  // A mesh on a child is found, and given default settings.
+  SceneObject* child = SceneObject::Create("Shell", empty);
+  child->AddComponent<MeshHolder>()->sharedMesh = Primitives::Box(Vec3(1.0f));
+  EXPECT_TRUE(FractureService::Prepare(*empty, 4));
+  EXPECT_EQ(FractureService::Find(*empty)->PiecesRoot()->Children().size(), 4u);
+}
+
+}  // namespace cw::test
