@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/colliders/Collider.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneObject.h"
