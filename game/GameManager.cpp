@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Time.h"
@@ -210,7 +211,8 @@ cw::Sequence GameManager::ShowLevelCompleteDelayed(float delay) {
 }
 
 void GameManager::IncrementLevel() {
-  ++currentLevel;
+  // A saved counter at the top of its range stays there: the level after it is still a level.
+  if (currentLevel < std::numeric_limits<int32_t>::max()) ++currentLevel;
   currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
   cw::SaveStore::Instance().SetInt(kLevelKey, currentLevel);
 }

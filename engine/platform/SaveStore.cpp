@@ -1,6 +1,12 @@
 #include "engine/platform/SaveStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <chrono>
 #include <cmath>
@@ -114,6 +120,11 @@ SaveStore::SaveStore(const std::filesystem::path& dataDir) : dir(dataDir) {
     return;
   }
   file = dir / "save.db";
+  std::string readOnlyReason;
+  if (!Writable(readOnlyReason)) {
+    OpenReadOnly(readOnlyReason);
+    return;
+  }
   std::string reason;
   OpenResult result = OpenFile(reason);
   if (result == OpenResult::Damaged) {
@@ -175,19 +186,8 @@ SaveStore::OpenResult SaveStore::OpenFile(std::string& reason) {
     if (schema != OpenResult::Ready) return schema;
   }
 
-  // Check every page once at start-up: the store is small, and a truncated file shows up here
-  // rather than as a lost value later.
-  sqlite3_stmt* st = nullptr;
-  code = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-  if (code == SQLITE_OK) code = sqlite3_step(st);
-  std::string verdict = code == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
-  if (code != SQLITE_ROW) reason = sqlite3_errmsg(db);
-  sqlite3_finalize(st);
-  if (code != SQLITE_ROW) return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
-  if (verdict != "ok") {
-    reason = "integrity check: " + verdict;
-    return OpenResult::Damaged;
-  }
+  OpenResult pages = CheckPages(reason);
+  if (pages != OpenResult::Ready) return pages;
 
   // Write-ahead log with a full sync per commit: each Set is durable when it returns, a crash rolls
   // back an unfinished write, and readers in another copy of the game never block a writer.
@@ -199,6 +199,126 @@ SaveStore::OpenResult SaveStore::OpenFile(std::string& reason) {
     return OpenResult::Failed;
   }
   return OpenResult::Ready;
+}
+
+SaveStore::OpenResult SaveStore::CheckPages(std::string& reason) {
+  // Check every page once at start-up: the store is small, and a truncated file shows up here
+  // rather than as a lost value later.
+  sqlite3_stmt* st = nullptr;
+  int code = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+  if (code == SQLITE_OK) code = sqlite3_step(st);
+  const unsigned char* text = code == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+  std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
+  if (code != SQLITE_ROW) reason = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  if (code != SQLITE_ROW) return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
+  if (verdict != "ok") {
+    reason = "integrity check: " + verdict;
+    return OpenResult::Damaged;
+  }
+  return OpenResult::Ready;
+}
+
+bool SaveStore::Writable(std::string& reason) const {
+  // Creating a file is the only sure test: permission bits say nothing to root or on a read-only mount.
+  const std::filesystem::path probe = dir / (".save-probe-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST) {
+    reason = std::string("the data directory cannot be written: ") + std::strerror(errno);
+    return false;
+  }
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) {
+    reason = std::string("the file cannot be written: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// A file name as an SQLite URI path: the characters that would start a query or an escape are escaped.
+std::string UriPath(const std::filesystem::path& p) {
+  std::string out = "file:";
+  for (char c : std::filesystem::absolute(p).string()) {
+    if (c == '?' || c == '#' || c == '%') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+SaveStore::OpenResult SaveStore::LoadCopy(const std::string& uri, std::string& reason) {
+  CloseDb();
+  int code = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (code != SQLITE_OK) {
+    reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  OpenResult result = CheckSchema(reason);
+  if (result == OpenResult::Ready) result = CheckPages(reason);
+  if (result != OpenResult::Ready) return result;
+  // The whole store is copied into memory: this run reads and writes the copy, the file stays as it is.
+  sqlite3* copy = nullptr;
+  if (sqlite3_open(":memory:", &copy) != SQLITE_OK) {
+    reason = "no memory for a copy";
+    sqlite3_close(copy);
+    return OpenResult::Failed;
+  }
+  sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+  code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
+  sqlite3_backup_finish(backup);
+  if (code != SQLITE_DONE) {
+    reason = sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  CloseDb();
+  db = copy;
+  if (!Prepare()) {
+    reason = sqlite3_errmsg(db);
+    return OpenResult::Failed;
+  }
+  return OpenResult::Ready;
+}
+
+void SaveStore::OpenReadOnly(const std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    Report("'" + dir.string() + "': " + why + "; progress is not saved this run",
+           {{"error", "read_only"}, {"path", dir.string()}, {"reason", why}});
+    file.clear();
+    OpenInMemory();
+    return;
+  }
+  // A write-ahead log left by a run that stopped before closing holds committed values, so the file
+  // is read through it when SQLite can; only without a log may it read the file as it lies.
+  std::string reason;
+  OpenResult result = LoadCopy(UriPath(file), reason);
+  const std::filesystem::path wal = file.string() + "-wal";
+  const bool noLog = !std::filesystem::exists(wal, ec) || std::filesystem::file_size(wal, ec) == 0;
+  if (result == OpenResult::Failed && noLog) {
+    result = LoadCopy(UriPath(file) + "?immutable=1", reason);
+  }
+  if (result != OpenResult::Ready) {
+    Report("'" + file.string() + "' cannot be read (" + reason + ") and is left as it is (" + why +
+               "); progress is not saved this run",
+           {{"error", "read_only"}, {"path", file.string()}, {"reason", reason}});
+    file.clear();
+    OpenInMemory();
+    return;
+  }
+  readOnly = true;
+  Report("'" + file.string() + "': " + why + "; progress was loaded, but nothing will be saved this run",
+         {{"error", "read_only"}, {"path", file.string()}, {"reason", why}});
 }
 
 bool SaveStore::CreateSchema(std::string& reason) {
@@ -239,14 +359,28 @@ SaveStore::OpenResult SaveStore::CheckSchema(std::string& reason) {
     reason = "unknown save store version " + std::to_string(version);
     return OpenResult::Damaged;
   }
-  if (!QueryInt(db,
+  // Exactly the table this store writes: an extra NOT NULL column or a trigger would make every write
+  // fail while the store counted as saved.
+  int64_t expected = 0, others = 0;
+  if (!QueryInt(db, "SELECT count(*) FROM pragma_table_info('entries')", columns, reason, code) ||
+      !QueryInt(db,
                 "SELECT count(*) FROM pragma_table_info('entries') WHERE "
-                "(name='key' AND pk=1) OR name='type' OR name='value'",
-                columns, reason, code)) {
+                "(name='key' AND pk=1 AND \"notnull\"=1 AND upper(type)='TEXT') OR "
+                "(name='type' AND pk=0 AND \"notnull\"=1 AND upper(type)='INTEGER') OR "
+                "(name='value' AND pk=0 AND \"notnull\"=0 AND type='')",
+                expected, reason, code) ||
+      !QueryInt(db,
+                "SELECT count(*) FROM sqlite_master WHERE NOT (type='table' AND name='entries') AND "
+                "NOT (type='index' AND name LIKE 'sqlite\\_autoindex\\_entries\\_%' ESCAPE '\\')",
+                others, reason, code)) {
     return failed(code);
   }
-  if (columns != 3) {
+  if (columns != 3 || expected != 3) {
     reason = "the entries table is missing or has other columns";
+    return OpenResult::Damaged;
+  }
+  if (others != 0) {
+    reason = "the store holds tables, views or triggers of another program";
     return OpenResult::Damaged;
   }
   return OpenResult::Ready;
@@ -264,6 +398,7 @@ bool SaveStore::Prepare() {
 bool SaveStore::OpenInMemory() {
   CloseDb();
   persistent = false;
+  readOnly = false;
   std::string reason;
   if (sqlite3_open(":memory:", &db) != SQLITE_OK || !CreateSchema(reason) || !Prepare()) {
     // Without even an in-memory database every read gives its default and every write fails.

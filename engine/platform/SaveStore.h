@@ -4,7 +4,10 @@
 // Every Set commits before it returns (a crash or power cut never leaves half a value), and two copies
 // of the game may share one data directory. A save.db that is not a readable store is moved aside,
 // reported once with both paths and replaced by an empty store; a data directory that cannot be
-// written is reported and the store keeps this run's values in memory only. A value read with another
+// created is reported and the store keeps this run's values in memory only. A save.db in a folder
+// that cannot be written (a read-only medium, say) is loaded into memory: progress is there, the
+// message says it will not be saved, and the file is left untouched. The file must hold exactly the
+// entries table this store writes; any other shape is damage. A value read with another
 // type than it was written with counts as absent.
 //
 // Called from the game's frame-loop thread only.
@@ -50,6 +53,9 @@ class SaveStore {
 
   // False when this run's values are kept in memory only.
   bool IsPersistent() const { return persistent; }
+  // True when the saved values were loaded from a file that cannot be written: this run plays on from
+  // them, in memory, and the file is left as it was.
+  bool IsReadOnly() const { return readOnly; }
   // The database file (empty when in memory).
   const std::filesystem::path& FilePath() const { return file; }
   // Where a damaged file was moved by this Open, if it was.
@@ -63,6 +69,11 @@ class SaveStore {
   bool OpenInMemory();
   bool CreateSchema(std::string& reason);
   OpenResult CheckSchema(std::string& reason);
+  OpenResult CheckPages(std::string& reason);
+  bool Writable(std::string& reason) const;
+  void OpenReadOnly(const std::string& why);
+  // Opens the file read-only at `uri`, checks it and copies it into a database in memory.
+  OpenResult LoadCopy(const std::string& uri, std::string& reason);
   bool Prepare();
   void CloseDb();
   bool MoveAside(std::string& error);
@@ -80,6 +91,7 @@ class SaveStore {
   sqlite3_stmt* upsertStmt = nullptr;
   sqlite3_stmt* deleteStmt = nullptr;
   bool persistent = false;
+  bool readOnly = false;
   std::string lastFailure;  // each different failure is reported once
 };
 

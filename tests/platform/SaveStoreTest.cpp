@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,6 +312,151 @@ TEST(SaveStore, TwoCopiesWritingAtOnceDoNotCorruptIt) {
     ASSERT_EQ(s.GetInt("a" + std::to_string(i), -1), i);
     ASSERT_EQ(s.GetInt("b" + std::to_string(i), -1), i);
   }
+}
+
+
+// Makes a folder read-only for as long as it lives: by its mode bits, or, where they bind nobody (a
+// test run as root), by the file system's immutable flag. Usable() is false where neither holds.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::filesystem::path& dir) : dir(dir) {
+    ::chmod(dir.c_str(), 0555);
+    if (Refuses()) return;
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~ReadOnlyFolder() {
+    if (immutable) {
+      int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    ::chmod(dir.c_str(), 0755);
+  }
+  bool Usable() const { return Refuses(); }
+
+ private:
+  bool Refuses() const {
+    const auto probe = dir / "probe";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+  }
+  std::filesystem::path dir;
+  bool immutable = false;
+};
+
+TEST(SaveStore, AReadOnlyFolderLoadsTheProgressAndSaysItWillNotBeSaved) {
+  ScratchDir dir;
+  {
+    SaveStore s(dir.path);
+    ASSERT_TRUE(s.SetInt("Level", 5));
+    ASSERT_TRUE(s.SetBool("VibrateOff", true));
+  }
+  const std::string before = ReadFile(dir.path / "save.db");
+  {
+    ReadOnlyFolder readOnly(dir.path);
+    if (!readOnly.Usable()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+    testing::internal::CaptureStderr();
+    SaveStore s(dir.path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.IsReadOnly()) << err;
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_NE(err.find("progress was loaded, but nothing will be saved"), std::string::npos) << err;
+    EXPECT_EQ(s.GetInt("Level", 1), 5);
+    EXPECT_TRUE(s.GetBool("VibrateOff", false));
+    // The run plays on from the loaded values.
+    EXPECT_TRUE(s.SetInt("Level", 6));
+    EXPECT_EQ(s.GetInt("Level", 1), 6);
+  }
+  EXPECT_EQ(ReadFile(dir.path / "save.db"), before) << "the file is left as it was";
+  SaveStore again(dir.path);
+  EXPECT_TRUE(again.IsPersistent());
+  EXPECT_EQ(again.GetInt("Level", 1), 5);
+  EXPECT_TRUE(DamagedFiles(dir.path).empty());
+}
+
+TEST(SaveStore, AReadOnlyFolderStillReadsValuesLeftInTheLogByAKilledRun) {
+  ScratchDir dir;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) WriterChild(dir.path, -1, "k", 40);  // exits without closing: the log stays
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(std::filesystem::file_size(dir.path / "save.db-wal"), 0u);
+  ReadOnlyFolder readOnly(dir.path);
+  if (!readOnly.Usable()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+  testing::internal::CaptureStderr();
+  SaveStore s(dir.path);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(s.IsReadOnly()) << err;
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(s.GetInt("k" + std::to_string(i), -1), i) << err;
+}
+
+TEST(SaveStore, AReadOnlyFolderWithoutAStoreRunsWithoutSaving) {
+  ScratchDir dir;
+  ReadOnlyFolder readOnly(dir.path);
+  if (!readOnly.Usable()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+  testing::internal::CaptureStderr();
+  SaveStore s(dir.path);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(s.IsPersistent());
+  EXPECT_FALSE(s.IsReadOnly());
+  EXPECT_NE(err.find("not saved"), std::string::npos) << err;
+  EXPECT_TRUE(s.SetInt("Level", 2));
+  EXPECT_EQ(s.GetInt("Level", 1), 2);
+}
+
+TEST(SaveStore, AnythingButExactlyTheEntriesTableIsMovedAside) {
+  const std::string header = "PRAGMA application_id=1129790809; PRAGMA user_version=1; ";
+  const std::string entries = "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value); ";
+  const struct {
+    const char* name;
+    std::string sql;
+  } cases[] = {
+      {"an extra NOT NULL column",
+       header + "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, owner TEXT NOT NULL);"},
+      {"an extra nullable column",
+       header + "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, note);"},
+      {"no value column", header + "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, val);"},
+      {"a key that is not the primary key",
+       header + "CREATE TABLE entries (key TEXT NOT NULL, type INTEGER NOT NULL, value);"},
+      {"another table beside it", header + entries + "CREATE TABLE cheats (code TEXT);"},
+      {"a trigger that refuses writes",
+       header + entries + "CREATE TRIGGER no BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path / "save.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    testing::internal::CaptureStderr();
+    SaveStore s(dir.path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.MovedAside().has_value()) << err;
+    EXPECT_EQ(DamagedFiles(dir.path).size(), 1u);
+    EXPECT_TRUE(s.IsPersistent());
+    EXPECT_TRUE(s.SetInt("Level", 2)) << "every write of the fresh store lands";
+  }
+  // The store's own shape passes.
+  ScratchDir dir;
+  { SaveStore first(dir.path); }
+  SaveStore second(dir.path);
+  EXPECT_FALSE(second.MovedAside().has_value());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Template.h"
@@ -92,6 +94,23 @@ TEST_F(FlowTest, SavedProgressIsReadAndTheLevelWrapsOverTheNames) {
     EXPECT_FALSE(cw::Haptics::IsEnabled());
     ASSERT_FALSE(RequestedLevels().empty());
     EXPECT_EQ(RequestedLevels().back(), c.built) << "saved level " << c.saved;
+  }
+}
+
+TEST_F(FlowTest, TheLevelCounterStopsAtTheTopOfItsRange) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  Store().SetInt("Level", kTop - 1);
+  MakeScreens();
+  GameSetup setup;
+  setup.levelNames = {"A", "B", "C"};
+  GameManager* game = MakeGame(setup);
+  world->Frame(kDt);
+  for (int i = 0; i < 3; ++i) {
+    game->IncrementLevel();
+    EXPECT_EQ(game->currentLevel, kTop);
+    EXPECT_EQ(Store().GetInt("Level", 0), kTop);
+    EXPECT_GE(game->currentLevelActual, 0);
+    EXPECT_LT(game->currentLevelActual, 3);
   }
 }
 
