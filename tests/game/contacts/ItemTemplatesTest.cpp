@@ -3,11 +3,18 @@
 // their plank, clubs with their body, the checkpoint's tagged trigger with its flag and confetti).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/physics/colliders/Collider.h"
+#include "engine/mesh/MeshHolder.h"
 #include "engine/physics/bodies/RigidBody.h"
+#include "engine/physics/colliders/BoxCollider.h"
+#include "engine/physics/colliders/CapsuleCollider.h"
+#include "engine/physics/colliders/Collider.h"
+#include "engine/physics/colliders/MeshCollider.h"
+#include "engine/physics/colliders/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/scene/Assets.h"
@@ -89,6 +96,123 @@ TEST_P(LooseKinds, AreLoosePiecesOnTheScoringLayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, LooseKinds, ::testing::ValuesIn(kLooseKinds));
+
+// The bounds of an object's solid colliders.
+struct Box {
+  cw::Vec3 lo{1e9f}, hi{-1e9f};
+  void Add(cw::Vec3 p) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+};
+
+// In the frame of the template's root (which sits at the origin); children count too.
+Box SolidBounds(const cw::SceneObject& o) {
+  Box box;
+  const cw::Mat4& frame = o.transform.LocalToWorld();
+  auto addBox = [&](cw::Vec3 centre, cw::Vec3 half) {
+    for (int i = 0; i < 8; ++i) {
+      const cw::Vec3 corner{i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+      box.Add(cw::Vec3(frame * cw::Vec4(centre + corner, 1.0f)));
+    }
+  };
+  for (const auto* c : o.GetComponents<cw::Collider>()) {
+    if (c->isTrigger) continue;
+    if (auto* b = dynamic_cast<const cw::BoxCollider*>(c)) addBox(b->center, 0.5f * b->size);
+    if (auto* s = dynamic_cast<const cw::SphereCollider*>(c)) addBox(s->center, cw::Vec3(s->radius));
+    if (auto* k = dynamic_cast<const cw::CapsuleCollider*>(c)) {
+      cw::Vec3 half(k->radius);
+      half[std::clamp(k->direction, 0, 2)] = std::max(0.5f * k->height, k->radius);
+      addBox(k->center, half);
+    }
+    if (auto* m = dynamic_cast<const cw::MeshCollider*>(c)) {
+      std::shared_ptr<cw::Mesh> mesh = m->sharedMesh;
+      if (!mesh) {
+        if (auto* holder = o.GetComponent<cw::MeshHolder>()) mesh = holder->sharedMesh;
+      }
+      if (mesh && !mesh->vertices.empty()) {
+        cw::Vec3 lo(1e9f), hi(-1e9f);
+        for (const cw::Vec3& v : mesh->vertices) {
+          lo = glm::min(lo, v);
+          hi = glm::max(hi, v);
+        }
+        addBox(0.5f * (lo + hi), 0.5f * (hi - lo));
+      }
+    }
+  }
+  for (const cw::SceneObject* child : o.Children()) {
+    const Box b = SolidBounds(*child);
+    if (b.lo.x > b.hi.x) continue;  // nothing solid there
+    box.Add(b.lo);
+    box.Add(b.hi);
+  }
+  return box;
+}
+
+class HandReach : public ItemTemplates {
+ protected:
+  void SetUp() override {
+    ItemTemplates::SetUp();
+    runner = cw::Assets::Load<cw::Template>("Runner/Player");
+    ASSERT_TRUE(runner && runner->Root());
+    for (const cw::SceneObject* child : runner->Root()->Children()) {
+      if (child->name == "Hand") hand = child;
+    }
+    ASSERT_NE(hand, nullptr);
+    // The hand's own boxes around its origin.
+    const cw::Vec3 rest = hand->transform.LocalPosition();
+    const Box b = SolidBounds(*hand);
+    reachLo = b.lo - rest;
+    reachHi = b.hi - rest;
+  }
+  std::shared_ptr<cw::Template> runner;
+  const cw::SceneObject* hand = nullptr;
+  cw::Vec3 reachLo{0.0f}, reachHi{0.0f};
+};
+
+// A hand that is never steered must not clear anything: at rest it is beside every wall, not in it.
+TEST_F(HandReach, TheRestingHandIsClearOfEveryWall) {
+  const float restX = hand->transform.LocalPosition().x;
+  const float handNear = std::min(std::fabs(restX + reachLo.x), std::fabs(restX + reachHi.x));
+  EXPECT_GT(std::fabs(restX), 0.0f);
+  for (const std::string& kind : kLooseKinds) {
+    const cw::SceneObject* root = Load(kind);
+    ASSERT_NE(root, nullptr) << kind;
+    for (const cw::SceneObject* piece : root->Children()) {
+      if (piece->layer == 12) continue;
+      const Box b = SolidBounds(*piece);
+      ASSERT_LT(b.lo.x, b.hi.x) << kind << " " << piece->name << " has no solid collider";
+      EXPECT_LT(std::max(std::fabs(b.lo.x), std::fabs(b.hi.x)) + 0.3f, handNear) << kind << " " << piece->name;
+    }
+  }
+}
+
+// A lift volume raises the hand over a tall pile, but never so far that the pile's bottom row stays
+// standing under it.
+TEST_F(HandReach, ALiftVolumeStillLetsTheHandStrikeTheBottomRow) {
+  int volumes = 0;
+  for (const std::string& kind : kLooseKinds) {
+    const cw::SceneObject* root = Load(kind);
+    ASSERT_NE(root, nullptr) << kind;
+    for (const cw::SceneObject* lift : root->Children()) {
+      if (lift->layer != 12) continue;
+      ++volumes;
+      const float handLow = std::min(lift->transform.LocalPosition().y, 8.0f) + reachLo.y;
+      const cw::Vec3 c = lift->transform.LocalPosition() + lift->GetComponent<cw::BoxCollider>()->center;
+      const cw::Vec3 half = 0.5f * lift->GetComponent<cw::BoxCollider>()->size;
+      float bottomRowTop = 1e9f;
+      for (const cw::SceneObject* piece : root->Children()) {
+        if (piece->layer == 12) continue;
+        const Box b = SolidBounds(*piece);
+        const cw::Vec3 mid = 0.5f * (b.lo + b.hi);
+        if (std::fabs(mid.x - c.x) > half.x || std::fabs(mid.z - c.z) > half.z) continue;  // not under it
+        if (b.lo.y < 0.2f) bottomRowTop = std::min(bottomRowTop, b.hi.y);
+      }
+      EXPECT_LT(handLow + 0.25f, bottomRowTop) << kind << ": the lifted hand passes over the bottom row";
+    }
+  }
+  EXPECT_GE(volumes, 4);
+}
 
 TEST_F(ItemTemplates, WallsHoldThePiecesTheirNamesPromise) {
   struct Count {

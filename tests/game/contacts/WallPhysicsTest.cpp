@@ -230,13 +230,12 @@ TEST_F(WallPhysics, ALiftVolumeRaisesTheHandOverTheTallWalls) {
   ic->locked = true;
   RunFor(0.1f);
   EXPECT_FLOAT_EQ(ic->targetYPos, ic->initialPos.y);
-  float highest = ic->targetYPos;
   for (int i = 0; i < 80; ++i) {
     hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f + i * 0.1f});
     world->Frame(kDt);
-    highest = std::max(highest, ic->targetYPos);
   }
-  EXPECT_FLOAT_EQ(highest, 3.6f);
+  // Inside the pyramid's volume the hand rides at its height, low enough to strike the bottom row.
+  EXPECT_FLOAT_EQ(ic->targetYPos, 1.8f);
 }
 
 class PlankPush : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
