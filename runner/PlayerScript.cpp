@@ -107,7 +107,14 @@ void PlayerScript::AddSpeed(float amount) {
 
 void PlayerScript::AdjustSpeed(float newSpeed, float time) {
   cw::Tween::KillId(kSpeedTweenId);
-  cw::Tween::To<float>([this] { return speed; }, [this](float v) { speed = v; }, newSpeed, time)
+  // The walk cycle's pace follows the speed all the way, so it slows again as a boost runs out.
+  cw::Tween::To<float>(
+      [this] { return speed; },
+      [this](float v) {
+        speed = v;
+        if (cw::Animator* a = characterAnim.Get()) a->SetFloat(kSpeedParameter, speed);
+      },
+      newSpeed, time)
       .SetId(kSpeedTweenId)
       .SetTarget(this);
 }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.h"
+#include "engine/scene/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
@@ -167,6 +169,27 @@ TEST_F(RunnerMotion, CheckpointBoostAndItsEnd) {
   player->CheckPointFinish();
   Frame(10);
   EXPECT_FLOAT_EQ(player->speed, 12.0f);
+}
+
+TEST_F(RunnerMotion, TheWalkCyclesPaceFollowsTheSpeedThroughABoostAndBack) {
+  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+  cw::SceneObject* character = cw::SceneObject::Create("Character", runner);
+  cw::Animator* anim = character->AddComponent<cw::Animator>();
+  anim->controller = cw::Assets::Load<cw::AnimatorController>("Anim/Runner/Character");
+  ASSERT_TRUE(anim->controller);
+  player->characterAnim = anim;
+  player->Setup(path);
+
+  player->CheckPointStart();
+  Frame(20);
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), 12.0f * 1.75f);
+  player->CheckPointFinish();
+  Frame(60);  // halfway through the 2 s ease back
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), player->speed);
+  EXPECT_LT(player->speed, 12.0f * 1.75f);
+  Frame(80);
+  EXPECT_FLOAT_EQ(player->speed, 12.0f);
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), 12.0f);
 }
 
 struct EndCase {
