@@ -206,9 +206,10 @@ void InputController::OnUpdate() {
   zRot = cw::Clamp(zRot, -rotateByLimit, kMaxForwardTilt);
   cw::Vec3 targetEuler{xRot, initialRot.y, zRot};
   if (grabbedObject) {
-    // A hand that holds something turns about its vertical axis instead of tilting.
+    // A hand that holds something turns about its vertical axis instead of tilting, from the glove's
+    // resting turn, so the fingers keep pointing ahead and the held object stays in view.
     xRot = cw::Clamp(xRot, -kHeldTurnLimit, kHeldTurnLimit);
-    targetEuler = cw::Vec3(0.0f, xRot, 0.0f);
+    targetEuler = cw::Vec3(initialRot.x, initialRot.y + xRot, initialRot.z);
   }
 
   const float dt = cw::Time::deltaTime();

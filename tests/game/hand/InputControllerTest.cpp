@@ -231,8 +231,8 @@ TEST_F(HandSteering, AHeldObjectTurnsTheHandAndGoesWhenTheFingerLifts) {
   ic->grabbedObject = club->AddComponent<GrabbableObject>();
   Down(500, 500);
   Frame();
-  // Holding, the hand turns about its vertical axis to (0, xRot, 0) instead of tilting: 1 pixel a frame
-  // is 60/1080 units, 18 degrees a unit.
+  // Holding, the hand turns about its vertical axis by xRot from its resting turn (yaw -90) instead of
+  // tilting: 1 pixel a frame is 60/1080 units, 18 degrees a unit.
   for (int i = 1; i <= 100; ++i) {
     MoveTo(500 + static_cast<float>(i), 500);
     Frame();
@@ -240,7 +240,7 @@ TEST_F(HandSteering, AHeldObjectTurnsTheHandAndGoesWhenTheFingerLifts) {
   const cw::Vec3 turn = rotate->transform.LocalEuler();
   EXPECT_NEAR(std::min(turn.x, 360.0f - turn.x), 0.0f, 0.01f);
   EXPECT_NEAR(std::min(turn.z, 360.0f - turn.z), 0.0f, 0.01f);
-  EXPECT_NEAR(turn.y, 1.0f, 0.1f);
+  EXPECT_NEAR(turn.y, 271.0f, 0.1f);
 
   // A cancelled touch keeps it; a lifted finger lets it go.
   Cancel(600, 500);
