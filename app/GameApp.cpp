@@ -16,6 +16,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/ui/UiSystem.h"
@@ -189,6 +190,7 @@ int RunGame(const AppOptions& o) {
     }
   }
   Audio::Close();
+  Haptics::Shutdown();  // closes the device and starts the next run's vibrations afresh
   Analytics::Close();
   SaveStore::Close();
   Trace::Close();

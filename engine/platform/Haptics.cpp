@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <iostream>
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 
 namespace cw {
@@ -58,9 +60,15 @@ Pulse PulseOf(HapticPreset preset) {
 
 constexpr Pulse kVibrate{1.0f, 400};
 
+constexpr size_t kPresetCount = 5;
+constexpr size_t kVibrateSlot = kPresetCount;  // the plain vibrate merges like a sixth preset
+
 struct State {
   bool enabled = true;
   std::unique_ptr<Haptics::Backend> backend;
+  // Which presets have been asked for in `frame` (bit per slot).
+  int64_t frame = -1;
+  uint32_t askedThisFrame = 0;
 };
 
 State& S() {
@@ -68,8 +76,17 @@ State& S() {
   return s;
 }
 
-void Request(const char* name, Pulse pulse) {
+void Request(size_t slot, const char* name, Pulse pulse) {
   State& s = S();
+  // A burst of hits in one frame (a wall breaking apart) is felt as one pulse, not a buzz of many.
+  const int64_t frame = Time::frameCount();
+  if (frame != s.frame) {
+    s.frame = frame;
+    s.askedThisFrame = 0;
+  }
+  const uint32_t bit = 1u << slot;
+  if (s.askedThisFrame & bit) return;
+  s.askedThisFrame |= bit;
   bool played = false;
   if (s.enabled) {
     if (!s.backend) s.backend = std::make_unique<SdlRumble>();
@@ -91,16 +108,24 @@ const char* Haptics::PresetName(HapticPreset preset) {
   return "unknown";
 }
 
-void Haptics::Play(HapticPreset preset) { Request(PresetName(preset), PulseOf(preset)); }
+void Haptics::Play(HapticPreset preset) {
+  Request(static_cast<size_t>(preset), PresetName(preset), PulseOf(preset));
+}
 
-void Haptics::Vibrate() { Request("vibrate", kVibrate); }
+void Haptics::Vibrate() { Request(kVibrateSlot, "vibrate", kVibrate); }
 
 void Haptics::SetEnabled(bool enabled) { S().enabled = enabled; }
 
 bool Haptics::IsEnabled() { return S().enabled; }
 
-void Haptics::UseBackend(std::unique_ptr<Backend> backend) { S().backend = std::move(backend); }
+void Haptics::UseBackend(std::unique_ptr<Backend> backend) {
+  S().backend = std::move(backend);
+  S().frame = -1;
+}
 
-void Haptics::Shutdown() { S().backend.reset(); }
+void Haptics::Shutdown() {
+  S().backend.reset();
+  S().frame = -1;
+}
 
 }  // namespace cw

@@ -1,6 +1,7 @@
 // The haptics service: five presets and the device's plain vibrate, behind an enabled switch (when
 // switched off nothing plays). Plays through SDL's haptic rumble when a device exists, otherwise
-// nothing. Every request is written to the trace as `haptic` with the preset and whether it played.
+// nothing. Requests of one preset within one frame are merged into one pulse (and one trace line);
+// every pulse asked for is written to the trace as `haptic` with the preset and whether it played.
 #pragma once
 
 #include <memory>
@@ -25,7 +26,8 @@ class Haptics {
   static void SetEnabled(bool enabled);
   static bool IsEnabled();
 
-  // Replaces the backend (nullptr: back to SDL, opened again on the next request).
+  // Replaces the backend (nullptr: back to SDL, opened again on the next request). Both this and
+  // Shutdown forget which presets played this frame.
   static void UseBackend(std::unique_ptr<Backend> backend);
   // Closes the backend; the next request opens SDL's again.
   static void Shutdown();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Haptics.h"
 #include "tests/platform/ScratchDir.h"
@@ -73,6 +74,28 @@ TEST_F(HapticsTest, EveryPresetPlaysAndIsTraced) {
     EXPECT_EQ(lines[i]["played"], true);
   }
   EXPECT_EQ(lines[5]["preset"], "vibrate");
+}
+
+TEST_F(HapticsTest, RequestsOfOnePresetInOneFrameAreMerged) {
+  ClockState& clock = Time::State();
+  const int64_t saved = clock.frameCount;
+  clock.frameCount = 100;
+  for (int i = 0; i < 17; ++i) Haptics::Play(HapticPreset::LightImpact);  // a wall breaking apart
+  Haptics::Play(HapticPreset::MediumImpact);
+  Haptics::Play(HapticPreset::MediumImpact);
+  Haptics::Vibrate();
+  Haptics::Vibrate();
+  EXPECT_EQ(calls.size(), 3u);  // one light, one medium, one vibrate
+  clock.frameCount = 101;
+  Haptics::Play(HapticPreset::LightImpact);  // the next frame plays again
+  EXPECT_EQ(calls.size(), 4u);
+  clock.frameCount = saved;
+  auto lines = TraceLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["preset"], "light_impact");
+  EXPECT_EQ(lines[1]["preset"], "medium_impact");
+  EXPECT_EQ(lines[2]["preset"], "vibrate");
+  EXPECT_EQ(lines[3]["preset"], "light_impact");
 }
 
 TEST_F(HapticsTest, DisabledPlaysNothing) {
