@@ -31,13 +31,15 @@ size_t CheckContent(const std::string& contentDir, std::ostream& out) {
   ContentErrors::RunChecks();
   const auto& all = ContentErrors::All();
   for (const auto& e : all) {
-    out << e.file << (e.field.empty() ? "" : ": " + e.field) << ": " << e.message << "\n";
+    out << (e.warning ? "warning: " : "error: ") << e.file << (e.field.empty() ? "" : ": " + e.field) << ": "
+        << e.message << "\n";
   }
   if (all.empty()) {
     out << "content: " << paths.size() << " files, no problems\n";
   } else {
-    out << "content: " << all.size() << (all.size() == 1 ? " problem" : " problems") << " in " << paths.size()
-        << " files\n";
+    const size_t errors = ContentErrors::ErrorCount(), warnings = all.size() - errors;
+    out << "content: " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+        << (warnings == 1 ? " warning" : " warnings") << " in " << paths.size() << " files\n";
   }
   size_t n = all.size();
   Assets::Clear();

@@ -136,22 +136,54 @@ void GameManager::CreateLevel(const std::string& levelName) {
   const std::string path = kLevelsFolder + levelName;
   std::shared_ptr<const LevelDefiner> definition;
   if (!levelName.empty()) definition = cw::Assets::Load<LevelDefiner>(path);
+  LevelCreator* creator = levelCreator.Get();
+  // A definition the builder's own templates cannot build (a road off the runner's ground) is missing too.
+  if (definition && creator && !creator->CanBuild(*definition)) definition = nullptr;
 
+  // There is a next level to go on to while there is a builder and the list has not been tried through once.
+  const bool goOn = !definition && creator && missingInARow < static_cast<int32_t>(levelNames.size());
   if (menu) {
+    std::string text;
     if (definition) {
-      menu->ShowLoadingMessage("");
+      text = "";
     } else if (levelName.empty()) {
-      menu->ShowLoadingMessage("Level " + std::to_string(currentLevel) + " has no level name to build.");
+      text = "Level " + std::to_string(currentLevel) + " has no level name to build.";
     } else {
-      menu->ShowLoadingMessage("Level \"" + levelName + "\" could not be loaded: " + path +
-                               " is missing or not a usable level definition.");
+      text = "Level \"" + levelName + "\" could not be loaded: " + path + " is missing or not a usable level definition.";
+      // The first fault found in the file, as --check-content would name it.
+      const std::string file = path + ".json";
+      for (const auto& e : cw::ContentErrors::All()) {
+        if (!e.warning && e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0) {
+          text += "\n" + file + ": " + (e.field.empty() ? "" : e.field + ": ") + e.message;
+          break;
+        }
+      }
     }
+    if (!definition) text += goOn ? "\nThe next level follows in a moment." : "\nNo level in the list can be built.";
+    menu->ShowLoadingMessage(text);
   }
   if (!definition) {
     cw::Trace::Write("level_missing", {{"name", levelName}, {"path", path}, {"level", currentLevel}});
   }
 
-  if (LevelCreator* creator = levelCreator.Get()) creator->CreateLevel(definition);
+  if (creator) creator->CreateLevel(definition);
+  if (definition) {
+    missingInARow = 0;
+  } else if (goOn) {
+    ++missingInARow;
+    StartSequence(GoPastMissingLevel(levelName));
+  }
+}
+
+cw::Sequence GameManager::GoPastMissingLevel(std::string missing) {
+  co_await cw::Wait(kMissingLevelWait);
+  while (levelCreator && levelCreator->IsBuilding()) co_await cw::Wait(0.1f);
+  // The saved progress stays where it was: the next start tries the missing level again first.
+  ++currentLevel;
+  currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
+  const std::string next = LevelNameForPosition(currentLevelActual);
+  cw::Trace::Write("level_skipped", {{"name", missing}, {"next", next}, {"level", currentLevel}});
+  CreateLevel(next);
 }
 
 void GameManager::StartGame() {

@@ -78,7 +78,13 @@ class GameManager : public cw::Component {
 
   static void Reflect(cw::TypeBuilder<GameManager>& t);
 
+ // How long the loading screen names a level that cannot be built before the next one is built.
+  static constexpr float kMissingLevelWait = 4.0f;
+
  private:
   void CreateLevel(const std::string& levelName);
   cw::Sequence ShowLevelCompleteDelayed(float delay);
+  // Builds the level after a missing one, so the player is never left on the loading screen.
+  cw::Sequence GoPastMissingLevel(std::string missing);
+  int32_t missingInARow = 0;  // levels in a row that could not be built; the whole list once at most
 };

@@ -18,6 +18,7 @@
 #include "end/EndPlatform.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
+#include "level/LevelContentCheck.h"
 #include "level/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
 #include "runner/PlayerScript.h"
@@ -78,6 +79,11 @@ bool PlacesNothing(PrefabType type) {
   return kind ? kind->role == ItemKind::Role::None : type == PrefabType::Empty;
 }
 
+// A kind's template is usable when it has what the builder relies on: a gap item its cut markers.
+bool TemplateUsable(bool gap, const cw::Template& item) {
+  return !gap || LevelContentCheck::CheckGapTemplate(item) == 0;
+}
+
 // The file a definition was loaded from, for messages.
 std::string FileOfLevel(const LevelDefiner& level) {
   if (level.assetPath.empty() || level.assetPath[0] == '<') return level.assetPath;
@@ -100,6 +106,23 @@ int CheckKinds(const LevelDefiner& level, const std::function<bool(PrefabType)>&
   return problems;
 }
 }  // namespace
+
+bool LevelCreator::CanPlace(PrefabType type) {
+  const auto i = static_cast<size_t>(type);
+  // A kind that places nothing (Empty) has no template.
+  if (!HasEntry(trackItemPrefabs, type)) return false;
+  if (kindUsable.size() != trackItemPrefabs.size()) kindUsable.assign(trackItemPrefabs.size(), -1);
+  if (kindUsable[i] < 0) kindUsable[i] = TemplateUsable(IsGap(type), *trackItemPrefabs[i]) ? 1 : 0;
+  return kindUsable[i] == 1;
+}
+
+bool LevelCreator::CanBuild(const LevelDefiner& level) {
+  LevelContentCheck::Builder builder;
+  builder.runner = playerPrefab.get();
+  builder.kind = [this](PrefabType t) { return HasEntry(trackItemPrefabs, t) ? trackItemPrefabs[static_cast<size_t>(t)].get() : nullptr; };
+  builder.where = Where();
+  return LevelContentCheck::CheckBuild(level, builder, FileOfLevel(level)) == 0;
+}
 
 int LevelCreator::CheckDefinition(const LevelDefiner* level) const {
   int problems = 0;
@@ -181,15 +204,34 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
                               "missing: the level builder names the item kinds table it places items from");
     ++problems;
   }
-  auto hasEntry = [&kinds](PrefabType t) {
-    const ItemKind* kind = kinds ? kinds->Find(t) : nullptr;
-    return kind && kind->prefab != nullptr;
+  const std::vector<std::shared_ptr<cw::Template>> templates =
+      kinds ? kinds->Templates() : std::vector<std::shared_ptr<cw::Template>>();
+  std::vector<bool> present;
+  for (size_t i = 0; i < templates.size(); ++i) {
+    const ItemKind* kind = kinds->Find(static_cast<int32_t>(i));
+    present.push_back(templates[i] && TemplateUsable(kind && kind->gap, *templates[i]));
+  }
+  auto hasEntry = [&present](PrefabType t) {
+    const auto i = static_cast<size_t>(t);
+    return i < present.size() && present[i];
   };
+  LevelContentCheck::Builder builder;
+  std::shared_ptr<cw::Template> runner;
+  if (const auto p = found.fields.find("playerPrefab"); p != found.fields.end() && p->is_string()) {
+    runner = cw::Assets::Load<cw::Template>(p->get<std::string>());
+  }
+  builder.runner = runner.get();
+  builder.kind = [&templates](PrefabType t) {
+    const auto i = static_cast<size_t>(t);
+    return i < templates.size() ? templates[i].get() : nullptr;
+  };
+  builder.where = scenePath + " " + found.where;
   static const std::string prefix = "Levels/";
   for (const std::string& path : cw::Assets::ListAll()) {
     if (path.compare(0, prefix.size(), prefix) != 0 || cw::Assets::KindOf(path) != LevelDefiner::kAssetKind) continue;
     if (auto level = cw::Assets::Load<LevelDefiner>(path)) {
       problems += CheckKinds(*level, hasEntry, scenePath + " " + found.where);
+      problems += LevelContentCheck::CheckBuild(*level, builder, FileOfLevel(*level));
     }
   }
   return problems;
@@ -325,8 +367,7 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     for (; next < byGroup.size() && items[byGroup[next]].order == currentIndex; ++next) {
       const LevelDefiner::TrackItem& item = items[byGroup[next]];
       const auto kind = static_cast<size_t>(item.prefabType);
-      // A kind that places nothing (Empty) has no template.
-      const bool placeable = kind < trackItemPrefabs.size() && trackItemPrefabs[kind] != nullptr;
+      const bool placeable = CanPlace(item.prefabType);
       if (currentTrackPos < trackLength && placeable && pathHolder) {
         const float d = currentTrackPos + item.distanceOffset;
         cw::SceneObject* copy =

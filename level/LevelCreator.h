@@ -48,12 +48,20 @@ class LevelCreator : public cw::Component {
   // Items of the definition placed by the last build (not counting skipped ones).
   int ItemsPlaced() const { return itemsPlaced; }
 
+  // False when the definition breaks a rule against this builder's templates (reported with the
+  // definition's file and field): the road is not on the runner's ground, a gap item cannot cut it.
+  bool CanBuild(const LevelDefiner& level);
+  // False for a kind without a template, or whose template is unusable (a gap item without its cut
+  // markers); such items are skipped.
+  bool CanPlace(LevelDefiner::PrefabType type);
+
   // Index into levelColors of the sky colour for a level number; -1 when there are no colours.
   static int SkyColorIndex(int32_t level, int32_t colorCount, bool overrideLevelColor);
 
-  // Content check for --check-content: reports an empty levelColors, a missing item kinds table, and
-  // every item kind used by a level definition without a template in that table, for the LevelCreator
-  // found in the scene asset `scenePath`. Returns the number of problems found.
+  // Content check for --check-content: reports an empty levelColors, a missing item kinds table, every
+  // item kind used by a level definition without a template in that table or with an unusable one, and
+  // each definition's rules against the builder's templates (LevelContentCheck::CheckBuild), for the
+  // LevelCreator found in the scene asset `scenePath`. Returns the number of problems found.
   static int CheckContent(const std::string& scenePath = "Scenes/Main");
   // The same checks against this component's own values, for one definition (or only the colours when
   // none); reported once per definition and kind.
@@ -81,4 +89,5 @@ class LevelCreator : public cw::Component {
   cw::Ref<cw::SceneObject> obstacleInstance;
   bool building = false;
   int itemsPlaced = 0;
+  std::vector<int8_t> kindUsable;  // by kind: -1 not yet checked, 0 no, 1 yes
 };

@@ -1,12 +1,15 @@
 #include "level/LevelDefiner.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/NearestName.h"
 #include "engine/path/PathHolder.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "level/ItemKinds.h"
+#include "level/LevelContentCheck.h"
 #include "level/RoadMeshCreator.h"
 
 CW_REGISTER_ASSET(LevelDefiner)
@@ -43,9 +46,18 @@ bool ReadPrefabType(const nlohmann::json& entry, LevelDefiner::PrefabType& out, 
   const std::string field = where + ".prefabType";
   if (it->is_string()) {
     if (ItemKinds::Lookup(it->get<std::string>(), out)) return true;
+    // A slip gets the nearest kind's name; anything else the whole list.
+    const std::string known = ItemKinds::KnownNames();
+    std::vector<std::string> names;
+    for (size_t from = 0; from <= known.size();) {
+      const size_t comma = std::min(known.find(", ", from), known.size());
+      names.push_back(known.substr(from, comma - from));
+      from = comma + 2;
+    }
+    const std::string hint = cw::DidYouMean(it->get<std::string>(), names);
     cw::ContentErrors::Report(file, field,
-                              "unknown value \"" + it->get<std::string>() + "\" (expected one of " +
-                                  ItemKinds::KnownNames() + ")");
+                              "unknown value \"" + it->get<std::string>() + "\"" +
+                                  (hint.empty() ? " (expected one of " + known + ")" : hint));
     return false;
   }
   if (it->is_number_integer() || it->is_number_unsigned()) {
@@ -61,15 +73,14 @@ bool ReadPrefabType(const nlohmann::json& entry, LevelDefiner::PrefabType& out, 
   return false;
 }
 
-bool ReportUnknownKeys(const nlohmann::json& j, const std::set<std::string>& known, const std::string& where,
+void ReportUnknownKeys(const nlohmann::json& j, const std::set<std::string>& known, const std::string& where,
                        const std::string& file) {
-  bool ok = true;
+  const std::vector<std::string> names(known.begin(), known.end());
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (known.count(it.key())) continue;
-    cw::ContentErrors::Report(file, where.empty() ? it.key() : where + "." + it.key(), "unknown field");
-    ok = false;
+    cw::ContentErrors::Warn(file, where.empty() ? it.key() : where + "." + it.key(),
+                            "unknown field, left out" + cw::DidYouMean(it.key(), names));
   }
-  return ok;
 }
 }  // namespace
 
@@ -83,7 +94,8 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
   }
   auto level = std::make_shared<LevelDefiner>();
   bool ok = true;
-  // Unknown fields are reported (most likely a misspelt name) but do not stop the level.
+  // Unknown fields are warned of (most likely a misspelt name, with the nearest known one) but do not
+  // stop the level.
   ReportUnknownKeys(j, kLevelKeys, "", file);
 
   if (!j.contains("trackPrefab") || j["trackPrefab"].is_null()) {
@@ -110,11 +122,6 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
   ok &= ReadField(j, "spacingMax", level->spacingMax, ctx);
   ok &= ReadField(j, "startSpacingBuffer", level->startSpacingBuffer, ctx);
   ok &= ReadField(j, "coinAmount", level->coinAmount, ctx);
-  if (level->spacingMin > level->spacingMax) {
-    cw::ContentErrors::Report(file, "spacingMin",
-                              "is greater than spacingMax (" + std::to_string(level->spacingMin) + " > " +
-                                  std::to_string(level->spacingMax) + ")");
-  }
 
   if (j.contains("trackItems")) {
     const nlohmann::json& items = j["trackItems"];
@@ -160,6 +167,10 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
     }
   }
   if (!ok) return nullptr;
+  // The numbers' own rules, then the rules against the track; a level that breaks them counts as missing.
+  // Both run, so every fault is listed at once.
+  const int errors = LevelContentCheck::CheckFields(j, *level, file) + LevelContentCheck::CheckTrack(*level, file);
+  if (errors > 0) return nullptr;
   return level;
 }
 

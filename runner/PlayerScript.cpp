@@ -20,11 +20,6 @@ namespace {
 
 const std::string kSpeedParameter = "speedMultiplier";
 
-// The ground ray starts at this world height and reaches down to kGroundRayBottom, whatever the
-// runner's own height: every track surface lies inside this band.
-constexpr float kGroundRayTop = 2.0f;
-constexpr float kGroundRayLength = 3.0f;
-
 constexpr float kTurnRate = 5.0f;          // share of the turn towards the path's rotation per second
 constexpr float kBoostFactor = 1.75f;      // checkpoint boost relative to the base speed
 constexpr float kRagdollImpulseScale = 20.0f;

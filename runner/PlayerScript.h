@@ -43,6 +43,10 @@ class PlayerScript : public cw::Component {
   cw::Ref<cw::SceneObject> fireTrail;
 
   static constexpr int kSpeedTweenId = 1000;
+  // The ground ray starts at this world height and reaches kGroundRayLength down, whatever the
+  // runner's own height: every track surface must lie inside this band (world heights -1 to 2).
+  static constexpr float kGroundRayTop = 2.0f;
+  static constexpr float kGroundRayLength = 3.0f;
 
   void OnStart() override;
   void OnPhysicsStep() override;

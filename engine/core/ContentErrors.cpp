@@ -14,18 +14,33 @@ std::vector<std::pair<std::string, std::function<void()>>>& Checks() {
 }
 }  // namespace
 
-void ContentErrors::Report(const std::string& file, const std::string& field, const std::string& message) {
+namespace {
+void Add(const std::string& file, const std::string& field, const std::string& message, bool warning) {
   for (const auto& e : entries) {
     if (e.file == file && e.field == field && e.message == message) return;
   }
-  entries.push_back({file, field, message});
+  entries.push_back({file, field, message, warning});
   if (!quiet) {
-    Log::Write(LogEntry{LogLevel::Error, "content", file, field, message});
+    Log::Write(LogEntry{warning ? LogLevel::Warning : LogLevel::Error, "content", file, field, message});
   }
+}
+}  // namespace
+
+void ContentErrors::Report(const std::string& file, const std::string& field, const std::string& message) {
+  Add(file, field, message, false);
+}
+
+void ContentErrors::Warn(const std::string& file, const std::string& field, const std::string& message) {
+  Add(file, field, message, true);
 }
 
 const std::vector<ContentErrors::Entry>& ContentErrors::All() { return entries; }
 size_t ContentErrors::Count() { return entries.size(); }
+size_t ContentErrors::ErrorCount() {
+  size_t n = 0;
+  for (const auto& e : entries) n += e.warning ? 0 : 1;
+  return n;
+}
 void ContentErrors::Clear() { entries.clear(); }
 void ContentErrors::SetQuiet(bool q) { quiet = q; }
 

@@ -1,5 +1,7 @@
 // Reporting bad content: one clear message naming the file and the field, never a crash.
 // Each message goes to the log once (level error, channel "content") and is kept for --check-content.
+// An error is a fault the game cannot live with: the definition or object it is found in counts as
+// missing. A warning is one it can: the game goes on with a stated default or skips the one thing.
 #pragma once
 
 #include <functional>
@@ -12,10 +14,13 @@ class ContentErrors {
  public:
   struct Entry {
     std::string file, field, message;
+    bool warning = false;
   };
   static void Report(const std::string& file, const std::string& field, const std::string& message);
+  static void Warn(const std::string& file, const std::string& field, const std::string& message);
   static const std::vector<Entry>& All();
-  static size_t Count();
+  static size_t Count();       // errors and warnings
+  static size_t ErrorCount();  // errors alone
   static void Clear();
   static void SetQuiet(bool quiet);  // tests and --check-content collect without printing
 

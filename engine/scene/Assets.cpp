@@ -7,6 +7,7 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/ContentJson.h"
+#include "engine/core/NearestName.h"
 
 namespace cw {
 
@@ -90,7 +91,10 @@ std::shared_ptr<Asset> Assets::LoadKind(const std::string& path, const char* kin
   if (kind && fileKind != kind) return nullptr;
   auto loader = Kinds().find(fileKind);
   if (loader == Kinds().end()) {
-    ContentErrors::Report(file, "kind", "unknown asset kind \"" + fileKind + "\"");
+    std::vector<std::string> kinds;
+    for (const auto& k : Kinds()) kinds.push_back(k.first);
+    std::sort(kinds.begin(), kinds.end());
+    ContentErrors::Report(file, "kind", "unknown asset kind \"" + fileKind + "\"" + DidYouMean(fileKind, kinds));
     return nullptr;
   }
   auto& loading = Loading();

@@ -27,6 +27,7 @@
 #include "engine/core/LayerMask.h"
 #include "engine/core/ContentJson.h"
 #include "engine/core/Math.h"
+#include "engine/core/NearestName.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/TypeRegistry.h"
@@ -196,7 +197,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       }
       std::string list;
       for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::string(names[i]);
-      ctx.Error("unknown value \"" + s + "\" (expected one of " + list + ")");
+      const std::string hint = DidYouMean(s, std::vector<std::string>(names.begin(), names.end()));
+      ctx.Error("unknown value \"" + s + "\"" + (hint.empty() ? " (expected one of " + list + ")" : hint));
     } else if (j.is_number_integer() || j.is_number_unsigned()) {
       long long v = -1;
       if (!ContentJson::Integer(j, v) || v < 0 || v >= static_cast<long long>(names.size())) {

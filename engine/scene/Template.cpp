@@ -9,6 +9,7 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/ContentJson.h"
+#include "engine/core/NearestName.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -67,7 +68,8 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
   const std::string& typeName = typeField->get_ref<const std::string&>();
   const TypeInfo* type = TypeRegistry::Find(typeName);
   if (!type || !type->create) {
-    ContentErrors::Report(ctx.file, entry + ".type", "unknown component " + ContentJson::Excerpt(typeName));
+    ContentErrors::Report(ctx.file, entry + ".type",
+                          "unknown component " + ContentJson::Excerpt(typeName) + DidYouMean(typeName, TypeRegistry::Names()));
     return;
   }
   for (auto it = cj.begin(); it != cj.end(); ++it) {
@@ -91,7 +93,9 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
     const FieldInfo* f = type->FindField(it.key());
     ctx.field = it.key();
     if (!f) {
-      ctx.Error("unknown field");
+      std::vector<std::string> known;
+      for (const auto& field : type->fields) known.push_back(field.name);
+      ctx.Error("unknown field" + DidYouMean(it.key(), known));
       continue;
     }
     f->load(f->address(c), it.value(), ctx);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/NearestName.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Reflect.h"
@@ -171,4 +172,18 @@ TEST(Content, NestedTemplatesOverrideTheirBase) {
   EXPECT_EQ(g->FindChild("b")->tag, "Vase");
   EXPECT_FLOAT_EQ(g->FindChild("b")->transform.LocalPosition().x, 2.0f);
   EXPECT_TRUE(g->FindChild("a")->GetComponent<Gadget>());
+}
+
+// "Did you mean" offers the nearest known name for a slip, and nothing for a word that is not one.
+TEST(NearestName, OffersTheClosestNameOnlyForSlips) {
+  const std::vector<std::string> known = {"posType", "prefabType", "distanceOffset", "order"};
+  const struct {
+    const char* word;
+    const char* expected;
+  } cases[] = {{"posTyp", "posType"},         {"distanceOfset", "distanceOffset"}, {"PrefabType", "prefabType"},
+               {"ordr", "order"},             {"colour", ""},                      {"x", ""},
+               {"prefabTypes", "prefabType"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(cw::NearestName(c.word, known), c.expected) << c.word;
+  EXPECT_EQ(cw::DidYouMean("posTyp", known), " (did you mean \"posType\"?)");
+  EXPECT_EQ(cw::DidYouMean("zzz", known), "");
 }

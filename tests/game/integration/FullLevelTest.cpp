@@ -41,6 +41,7 @@
 #include "tests/platform/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
+#include "ui/UIMainMenuCanvas.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -219,4 +220,42 @@ TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFoll
   EXPECT_TRUE(inGame->scoreLabel->Owner()->ActiveInHierarchy()) << "the score shows again on the next level";
   EXPECT_TRUE(inGame->scorePanel->ActiveInHierarchy());
   EXPECT_EQ(inGame->scoreLabel->Text(), "0");
+}
+
+// A level name without a definition names the file on the loading screen, then the next level in the
+// list is built; the saved progress stays, and a list where nothing can be built ends the tries.
+TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
+  GameManager* game = LoadScene({"NoSuchLevel", "Level01"});
+  ASSERT_NE(game, nullptr);
+  UIMainMenuCanvas* menu = UIManager::instance ? UIManager::instance->uIMainMenuCanvas.Get() : nullptr;
+  ASSERT_TRUE(menu && menu->loadingScreen);
+  LevelCreator* creator = game->levelCreator.Get();
+  ASSERT_NE(creator, nullptr);
+  RunFor(1.0f);
+  const cw::SceneObject* message = menu->loadingScreen->FindPath("LoadingMessage");
+  ASSERT_NE(message, nullptr);
+  ASSERT_TRUE(message->ActiveInHierarchy());
+  const auto* label = message->GetComponentInChildren<cw::TextLabel>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_NE(label->Text().find("Levels/NoSuchLevel"), std::string::npos) << label->Text();
+  EXPECT_NE(label->Text().find("next level"), std::string::npos) << label->Text();
+  EXPECT_EQ(game->playerScript.Get(), nullptr);
+
+  ASSERT_TRUE(RunUntil(GameManager::kMissingLevelWait + 5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
+  EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), "Level01");
+  EXPECT_EQ(TraceEvents("level_skipped").size(), 1u);
+  EXPECT_EQ(game->currentLevel, 2);
+  EXPECT_EQ(cw::SaveStore::Instance().GetInt("Level", 1), 1) << "skipping saves nothing";
+  RunFor(1.0f);
+  EXPECT_FALSE(menu->loadingScreen->ActiveInHierarchy());
+  EXPECT_NE(game->playerScript.Get(), nullptr);
+}
+
+TEST_F(FullLevelTest, AListWithNothingToBuildIsTriedOnceThrough) {
+  GameManager* game = LoadScene({"NoSuchLevel", "NorThisOne"});
+  ASSERT_NE(game, nullptr);
+  RunFor(4.0f * GameManager::kMissingLevelWait);
+  EXPECT_EQ(TraceEvents("level_missing").size(), 3u) << "the first, the second, and the first again";
+  EXPECT_EQ(TraceEvents("level_skipped").size(), 2u);
+  EXPECT_TRUE(TraceEvents("level_ready").empty());
 }

@@ -78,7 +78,8 @@ TEST_F(LevelContentTest, TheContentCheckFindsEmptyColoursAndKindsWithoutTemplate
       {"name": "ShieldPickup", "number": 0, "template": "Items/Wall", "role": "Shield"},
       {"name": "CubesWall_4x3", "number": 3, "template": "Items/Missing", "role": "Wall", "clearing": "Sweep"},
       {"name": "Empty", "number": 22, "template": null, "role": "None"}]})");
-  Write(dir.path / "Levels/L.json", R"({"kind": "level", "trackPrefab": "Tracks/T", "trackItems": [
+  Write(dir.path / "Levels/L.json", R"({"kind": "level", "trackPrefab": "Tracks/T", "spacingMin": 5, "spacingMax": 6,
+      "trackItems": [
       {"order": 0, "prefabType": "ShieldPickup"}, {"order": 1, "prefabType": "CubesWall_4x3"},
       {"order": 2, "prefabType": "CubesWall_4x3"}, {"order": 3, "prefabType": "Empty"}]})");
   Write(dir.path / "Scenes/Main.json", R"({"kind": "scene", "objects": [{"name": "World", "children": [

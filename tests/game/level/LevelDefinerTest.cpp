@@ -27,7 +27,7 @@ class LevelDefinerTest : public testing::Test {
   static json Level(json items) {
     return {{"kind", "level"},         {"trackPrefab", "Tracks/SCurves"}, {"endPlatform", nullptr},
             {"xLimit", 2.5},           {"spacingMin", 10},                {"spacingMax", 12},
-            {"startSpacingBuffer", 5}, {"coinAmount", 3},                 {"trackItems", std::move(items)}};
+            {"startSpacingBuffer", 35}, {"coinAmount", 3},                 {"trackItems", std::move(items)}};
   }
   static bool Reported(const std::string& file, const std::string& field) {
     for (const auto& e : cw::ContentErrors::All()) {
@@ -51,7 +51,7 @@ TEST_F(LevelDefinerTest, ReadsEveryFieldWithNamesOrNumbers) {
   EXPECT_FLOAT_EQ(level->xLimit, 2.5f);
   EXPECT_FLOAT_EQ(level->spacingMin, 10.0f);
   EXPECT_FLOAT_EQ(level->spacingMax, 12.0f);
-  EXPECT_FLOAT_EQ(level->startSpacingBuffer, 5.0f);
+  EXPECT_FLOAT_EQ(level->startSpacingBuffer, 35.0f);
   EXPECT_EQ(level->coinAmount, 3);
   ASSERT_EQ(level->trackItems.size(), 2u);
   EXPECT_EQ(level->trackItems[0].prefabType, LevelDefiner::PrefabType::GapButtons);

@@ -1,0 +1,187 @@
+// Broken copies of the shipped content: each case copies content/, breaks one file the way a level
+// maker might, runs the whole-content check and expects the fault named with its file and field, as an
+// error (the definition then counts as missing) or a warning (it still loads).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ContentErrors.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "level/LevelDefiner.h"
+#include "../../platform/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct BrokenCopy {
+  const char* name;
+  const char* path;  // the shipped file to break, e.g. "Levels/Level02"
+  std::function<void(Json&)> breakIt;
+  const char* faultFile;  // the file the fault is reported against
+  const char* field;
+  const char* words;  // part of the message
+  bool warning;
+  const char* level = nullptr;  // a definition that must count as missing (error) or still load (warning)
+};
+
+std::ostream& operator<<(std::ostream& os, const BrokenCopy& c) { return os << c.name; }
+
+Json& Item(Json& level, size_t i) { return level["trackItems"][i]; }
+
+// The index of the first item of a kind in a level's JSON.
+size_t FirstOfKind(const Json& level, const std::string& kind) {
+  for (size_t i = 0; i < level["trackItems"].size(); ++i) {
+    if (level["trackItems"][i].value("prefabType", "") == kind) return i;
+  }
+  ADD_FAILURE() << "no " << kind << " in the level";
+  return 0;
+}
+
+// Calls `visit` on every component of the given type in a template or scene tree.
+void ForEach(Json& node, const std::string& type, const std::function<void(Json&)>& visit) {
+  if (node.is_object()) {
+    if (node.contains("components")) {
+      for (auto& c : node["components"]) {
+        if (c.value("type", "") == type) visit(c["fields"]);
+      }
+    }
+    for (const char* key : {"root", "children", "objects"}) {
+      if (node.contains(key)) ForEach(node[key], type, visit);
+    }
+  } else if (node.is_array()) {
+    for (auto& n : node) ForEach(n, type, visit);
+  }
+}
+
+class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
+ protected:
+  void SetUp() override {
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(true);
+  }
+  void TearDown() override {
+    cw::Assets::Clear();
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::ContentErrors::Clear();
+    cw::ContentErrors::SetQuiet(false);
+  }
+
+  void Run(const BrokenCopy& c) {
+    fs::copy(CW_SOURCE_DIR "/content", dir.path, fs::copy_options::recursive);
+    const fs::path file = dir.path / (std::string(c.path) + ".json");
+    Json j = Json::parse(std::ifstream(file));
+    c.breakIt(j);
+    std::ofstream(file) << j.dump(2);
+
+    cw::Assets::Clear();
+    cw::Assets::SetRoot(dir.path.string());
+    for (const auto& path : cw::Assets::ListAll()) cw::Assets::LoadKind(path, nullptr);
+    cw::ContentErrors::RunChecks();
+  }
+
+  cw::test::ScratchDir dir;
+  cw::World world;
+};
+
+TEST_P(BrokenContentTest, NamesTheFaultWithFileAndField) {
+  const BrokenCopy& c = GetParam();
+  Run(c);
+  const std::string suffix = std::string(c.faultFile) + ".json";
+  std::string seen;
+  bool found = false;
+  for (const auto& e : cw::ContentErrors::All()) {
+    seen += "\n  " + e.file + ": " + e.field + ": " + e.message + (e.warning ? " (warning)" : "");
+    const bool inFile = e.file.size() >= suffix.size() && e.file.compare(e.file.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (inFile && e.field == c.field && e.message.find(c.words) != std::string::npos) {
+      EXPECT_EQ(e.warning, c.warning) << e.message;
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "expected " << suffix << ": " << c.field << ": ..." << c.words << "... among:" << seen;
+  if (c.level) {
+    const bool loads = LevelDefiner::Find(c.level) != nullptr;
+    EXPECT_EQ(loads, c.warning) << c.level << (c.warning ? " should still load" : " should count as missing");
+  }
+}
+
+// The level definition's own numbers and fields.
+INSTANTIATE_TEST_SUITE_P(
+    LevelFields, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"NegativeSpacing", "Levels/Level01", [](Json& j) { j["spacingMin"] = -5; j["spacingMax"] = 0; },
+                   "Levels/Level01", "spacingMin", "negative step", false, "Level01"},
+        BrokenCopy{"ZeroSpacing", "Levels/Level01", [](Json& j) { j["spacingMin"] = 0; j["spacingMax"] = 0; },
+                   "Levels/Level01", "spacingMax", "in one place", false, "Level01"},
+        BrokenCopy{"SpacingMissing", "Levels/Level01", [](Json& j) { j.erase("spacingMax"); },
+                   "Levels/Level01", "spacingMax", "missing", false, "Level01"},
+        BrokenCopy{"SpacingReversed", "Levels/Level01", [](Json& j) { j["spacingMin"] = 30; j["spacingMax"] = 26; },
+                   "Levels/Level01", "spacingMin", "greater than spacingMax", true, "Level01"},
+        BrokenCopy{"NegativeStartBuffer", "Levels/Level01", [](Json& j) { j["startSpacingBuffer"] = -20; },
+                   "Levels/Level01", "startSpacingBuffer", "behind the runner's start", false, "Level01"},
+        BrokenCopy{"OrderMissing", "Levels/Level01", [](Json& j) { Item(j, 2).erase("order"); },
+                   "Levels/Level01", "trackItems[2].order", "taken as group 0", true, "Level01"},
+        BrokenCopy{"PosTypeMissing", "Levels/Level01", [](Json& j) { Item(j, 1).erase("posType"); },
+                   "Levels/Level01", "trackItems[1].posType", "taken as Center", true, "Level01"},
+        BrokenCopy{"MisspeltItemField", "Levels/Level01",
+                   [](Json& j) { Item(j, 1)["posTyp"] = Item(j, 1)["posType"]; Item(j, 1).erase("posType"); },
+                   "Levels/Level01", "trackItems[1].posTyp", "did you mean \"posType\"", true, "Level01"},
+        BrokenCopy{"MisspeltLevelField", "Levels/Level01", [](Json& j) { j["xLimt"] = 2; },
+                   "Levels/Level01", "xLimt", "did you mean \"xLimit\"", true, "Level01"},
+        BrokenCopy{"MisspeltKind", "Levels/Level01", [](Json& j) { Item(j, 0)["prefabType"] = "CubesWal_4x3"; },
+                   "Levels/Level01", "trackItems[0].prefabType", "did you mean \"CubesWall_4x3\"", false, "Level01"},
+        BrokenCopy{"XLimitWiderThanTheRoad", "Levels/Level01", [](Json& j) { j["xLimit"] = 40; },
+                   "Levels/Level01", "xLimit", "wider than the road", true, "Level01"},
+        BrokenCopy{"ItemBehindTheStart", "Levels/Level01",
+                   [](Json& j) { Item(j, 0)["distanceOffset"] = -80; },
+                   "Levels/Level01", "trackItems[0].order", "behind the runner's start", true, "Level01"},
+        BrokenCopy{"ItemOnTheEndPlatform", "Levels/Level01", [](Json& j) { j["spacingMax"] = 60; },
+                   "Levels/Level01", "trackItems[12].order", "on the end platform", true, "Level01"}),
+    testing::PrintToStringParamName());
+
+// The track against the runner: its layer and its height.
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"RoadOffTheGroundLayer", "Tracks/SCurves",
+                   [](Json& j) { ForEach(j, "RoadMeshCreator", [](Json& f) { f.erase("layer"); }); },
+                   "Levels/Level01", "trackPrefab", "does not hold", false},
+        BrokenCopy{"RootRaised", "Tracks/SCurves", [](Json& j) { j["root"]["position"] = Json::array({0, 4, 0}); },
+                   "Levels/Level01", "trackPrefab", "outside the runner's ground band", false, "Level01"},
+        BrokenCopy{"GapCutsAnotherLayer", "Items/GapPlank",
+                   [](Json& j) { ForEach(j, "PathCutter", [](Json& f) { f["groundLayerMask"] = Json::array({3}); }); },
+                   "Levels/Level02", "trackItems[1].prefabType", "no track to cut", false}),
+    testing::PrintToStringParamName());
+
+// Gap items: their markers and what stands within a cut's reach.
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"CutMarkerMissing", "Items/GapPlank",
+                   [](Json& j) { ForEach(j, "PathCutter", [](Json& f) { f.erase("plane2End"); }); },
+                   "Items/GapPlank", "root: PathCutter.plane2End", "not set", false},
+        BrokenCopy{"TwoGapsWithinACut", "Levels/Level02",
+                   [](Json& j) {
+                     const size_t gap = FirstOfKind(j, "GapPlank");
+                     Json copy = Item(j, gap);
+                     copy["distanceOffset"] = copy.value("distanceOffset", 0.0) + 6.0;
+                     j["trackItems"].push_back(copy);
+                   },
+                   "Levels/Level02", "trackItems[17].order", "closer than a cut's reach", false, "Level02"},
+        BrokenCopy{"WallInAGapGroup", "Levels/Level02",
+                   [](Json& j) {
+                     const size_t gap = FirstOfKind(j, "GapPlank");
+                     j["trackItems"].push_back({{"order", Item(j, gap)["order"]}, {"prefabType", "CubesWall_4x3"},
+                                                {"posType", "Center"}, {"distanceOffset", 0}});
+                   },
+                   "Levels/Level02", "trackItems[17].order", "drop into the gap", false, "Level02"}),
+    testing::PrintToStringParamName());
+
+}  // namespace
