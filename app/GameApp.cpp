@@ -9,11 +9,13 @@
 
 #include "app/FrameStatsLog.h"
 #include "app/InputScript.h"
+#include "app/PauseController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Haptics.h"
@@ -127,6 +129,10 @@ int RunGame(const AppOptions& o) {
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
 
+      // A run in the same process (tests) starts with no finger left down by the one before.
+      Input::Reset();
+      AppFocus::Reset();
+      PauseController pause;
       bool dumped = false;
       using Clock = std::chrono::steady_clock;
       auto last = Clock::now();
@@ -151,7 +157,7 @@ int RunGame(const AppOptions& o) {
           last = now;
           if (Time::frameCount() == 0 || dt <= 0.0f) dt = 1.0f / 60.0f;
         }
-        world.Frame(dt);
+        pause.RunFrame(world, dt);
         frameStats.PresentBegins();
         if (display) display->Present();
         frameStats.End(world.Stats());

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/runtime/World.h"
@@ -16,6 +17,8 @@ namespace cw {
 
 namespace {
 constexpr int kPress = -1;
+constexpr int kFocusLost = -2;
+constexpr int kFocusBack = -3;
 }
 
 bool InputScript::ReadEvent(const void* node, bool linesForm, const std::string& where, std::string* error) {
@@ -46,6 +49,13 @@ bool InputScript::ReadEvent(const void* node, bool linesForm, const std::string&
     events_.push_back(ev);
     return true;
   }
+  if (linesForm && e.contains("focus")) {
+    const std::string f = e["focus"].is_string() ? e["focus"].get<std::string>() : "";
+    if (f != "lost" && f != "back") return fail("\"focus\": expected \"lost\" or \"back\"");
+    ev.phase = f == "lost" ? kFocusLost : kFocusBack;
+    events_.push_back(ev);
+    return true;
+  }
   if (e.contains("finger") && (!number("finger", finger) || finger < 0 || finger > 9)) {
     return fail("\"finger\": expected a finger number 0 to 9");
   }
@@ -56,7 +66,7 @@ bool InputScript::ReadEvent(const void* node, bool linesForm, const std::string&
   else if (phase == "cancel") ev.phase = static_cast<int>(TouchPhase::Canceled);
   else {
     return fail(std::string("\"") + phaseKey + "\": expected \"down\", \"move\", \"up\" or \"cancel\"" +
-                (linesForm ? " (or a \"press\")" : "") + ", not \"" + phase + "\"");
+                (linesForm ? " (or a \"press\" or \"focus\")" : "") + ", not \"" + phase + "\"");
   }
   if (number("x", x) && number("y", y)) {
     ev.relative = false;
@@ -134,6 +144,11 @@ bool InputScript::Feed(double now, std::string* error) {
         }
         return false;
       }
+      continue;
+    }
+    if (e.phase == kFocusLost || e.phase == kFocusBack) {
+      if (e.phase == kFocusLost) AppFocus::Lose("script");
+      else AppFocus::Gain("script");
       continue;
     }
     float x = e.relative ? e.x * static_cast<float>(Screen::Width()) : e.x;

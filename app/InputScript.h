@@ -5,6 +5,8 @@
 //   {"t": 1.0, "touch": "down", "x": 270, "y": 300}     touch is down, move, up or cancel
 //   {"t": 1.2, "touch": "move", "u": 0.6, "v": 0.3, "finger": 1}
 //   {"t": 0.9, "press": "StartButton"}                   presses the active button of that name
+//   {"t": 3.0, "focus": "lost"}                          the window loses the player (and the game
+//   {"t": 5.0, "focus": "back"}                          pauses), then has him back (see AppFocus)
 // or one JSON object: {"touches": [{"at": 1.0, "finger": 0, "phase": "down", "x": 270, "y": 300}, ...]}.
 //
 // Times are seconds of unscaled run time; x and y are pixels from the bottom left, u and v shares (0..1)
@@ -29,7 +31,7 @@ class InputScript {
   struct Event {
     double at = 0;
     int finger = 0;
-    int phase = 0;  // TouchPhase, or -1 for a button press
+    int phase = 0;  // TouchPhase, or -1 for a button press, -2 / -3 for focus lost / back
     float x = 0, y = 0;
     bool relative = false;
     std::string button;

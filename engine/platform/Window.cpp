@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 
@@ -105,6 +106,20 @@ void Window::RefreshSize() {
     Screen::SetSize(drawableWidth_, drawableHeight_, ratio);
 }
 
+void Window::OnWindowEvent(int event) {
+    // An offscreen window is nobody's to focus: its hidden state and focus say nothing of a player.
+    if (options_.offscreen) return;
+    switch (event) {
+        // The lift of a finger or button held now would go to another window: AppFocus cancels them.
+        case SDL_WINDOWEVENT_FOCUS_LOST: mouseDown_ = false; AppFocus::Lose("focus_lost"); break;
+        case SDL_WINDOWEVENT_MINIMIZED: mouseDown_ = false; AppFocus::Lose("minimised"); break;
+        case SDL_WINDOWEVENT_HIDDEN: mouseDown_ = false; AppFocus::Lose("hidden"); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: AppFocus::Gain("focus_gained"); break;
+        case SDL_WINDOWEVENT_RESTORED: AppFocus::Gain("restored"); break;
+        default: break;
+    }
+}
+
 void Window::PumpEvents() {
     // Mouse coordinates come in window points from the top left; the game wants pixels from the bottom left.
     auto mouseToPixels = [this](int x, int y) {
@@ -123,15 +138,15 @@ void Window::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     RefreshSize();
                 }
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    // The lift of a finger or button held now would go to another window.
-                    mouseDown_ = false;
-                    Input::CancelAll();
-                }
+                OnWindowEvent(e.window.event);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
                 mouseDown_ = false;
-                Input::CancelAll();
+                AppFocus::Lose("background");
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                AppFocus::Gain("foreground");
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -32,7 +32,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Reads the pending SDL events: touches and the mouse go to Input, size changes to Screen.
+    // Reads the pending SDL events: touches and the mouse go to Input, size changes to Screen, focus
+    // lost and back (minimised, hidden, the app sent to the background) to AppFocus.
     void PumpEvents();
     void SwapBuffers();
     void MakeCurrent();
@@ -48,6 +49,7 @@ public:
 private:
     Window() = default;
     void RefreshSize();
+    void OnWindowEvent(int event);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;

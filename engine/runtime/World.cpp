@@ -92,6 +92,19 @@ void World::Frame(float unscaledDt) {
   stats.cpuMs = ThreadCpuMs() - start;
 }
 
+void World::PausedFrame(float unscaledDt) {
+  ClockState& c = Time::State();
+  c.unscaledDeltaTime = std::clamp(unscaledDt, 0.0f, c.maximumDeltaTime);
+  c.deltaTime = 0.0f;
+  c.unscaledTime += c.unscaledDeltaTime;
+  ++c.frameCount;
+  for (auto& s : systems) s->OnInput();
+  for (auto& s : systems) s->OnBeforeRender();
+  for (auto& s : systems) s->OnRender();
+  scene->RemoveDestroyed();
+  for (auto& s : systems) s->OnEndOfFrame();
+}
+
 void World::RunFor(float seconds, float dt) {
   double end = Time::unscaledTime() + seconds - kTimeEpsilon;
   while (Time::unscaledTime() < end) Frame(dt);

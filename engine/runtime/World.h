@@ -35,6 +35,10 @@ class World {
 
   // Advances one frame by `unscaledDt` seconds of real time (capped by the clock's maximum).
   void Frame(float unscaledDt);
+  // A frame of a paused game: real time passes (unscaled time, frame count) and the engine systems
+  // take input and draw, so the interface answers and the last picture stays; game time stands still
+  // and no component, physics step, timed sequence or tween runs.
+  void PausedFrame(float unscaledDt);
   // Frames of exactly `dt` until `seconds` of unscaled time have passed.
   void RunFor(float seconds, float dt = 1.0f / 60.0f);
   int PhysicsStepsLastFrame() const { return stepsLastFrame; }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Audio.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -35,6 +36,7 @@ bool Button::Invoke() {
     }
     ++pressCount;
     Trace::Write("ui.press", {{"button", Owner()->name}, {"method", method}});
+    if (!sound.empty()) Audio::Play(sound);
     receiver->CallMethod(method);
     return true;
 }

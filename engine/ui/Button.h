@@ -17,6 +17,7 @@ public:
     std::string targetComponent;  // type name; empty = the first component that has the method
     std::string method;
     bool interactable = true;
+    std::string sound = "button_press";  // the effect a press plays; empty for none
 
     // Runs the bound operation; false (with a message naming the button) when the binding is broken.
     bool Invoke();
@@ -26,7 +27,8 @@ public:
         t.Field("target", &Button::target)
             .Field("targetComponent", &Button::targetComponent)
             .Field("method", &Button::method)
-            .Field("interactable", &Button::interactable);
+            .Field("interactable", &Button::interactable)
+            .Field("sound", &Button::sound);
     }
 
 private:

@@ -26,7 +26,7 @@ struct Scratch {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  ~Scratch() { fs::remove_all(dir); }
+  ~Scratch() { if (!getenv("CW_KEEP_SCRATCH")) fs::remove_all(dir); }
   std::string Write(const std::string& rel, const std::string& text) const {
     fs::path p = dir / rel;
     fs::create_directories(p.parent_path());
@@ -194,6 +194,7 @@ TEST(InputScript, RejectsBadFilesByEntry) {
       {"# a comment\n\n{\"t\": 1, \"press\": \"\"}", "line 3: \"press\""},
       {"{\"touch\": \"down\", \"x\": 1, \"y\": 2}", "line 1: \"t\""},
       {"{\"t\": 1, \"touch\": \"down\", \"x\": 1, \"y\": 2, \"finger\": 12}", "\"finger\""},
+      {"{\"t\": 1, \"focus\": \"away\"}", "line 1: \"focus\""},
   };
   for (const auto& c : cases) {
     std::string file = s.Write("in.json", c.text);
@@ -215,10 +216,11 @@ TEST(InputScript, RejectsBadFilesByEntry) {
   EXPECT_EQ(good.Remaining(), 2u);
   InputScript lines;
   EXPECT_TRUE(lines.Load(s.Write("ok.jsonl", "{\"t\": 0.5, \"touch\": \"down\", \"x\": 270, \"y\": 300}\n"
-                                              "# then a press\n{\"t\": 0.9, \"press\": \"NextButton\"}\n"),
+                                              "# then a press\n{\"t\": 0.9, \"press\": \"NextButton\"}\n"
+                                              "{\"t\": 2, \"focus\": \"lost\"}\n{\"t\": 3, \"focus\": \"back\"}\n"),
                          &error))
       << error;
-  EXPECT_EQ(lines.Remaining(), 2u);
+  EXPECT_EQ(lines.Remaining(), 4u);
   InputScript none;
   EXPECT_FALSE(none.Load((s.dir / "absent.json").string(), &error));
 }
@@ -233,4 +235,98 @@ TEST(HeadlessRun, APressNeedsAnActiveButtonOfThatName) {
   AppOptions bad = HeadlessRun(s, "bad", 90);
   bad.inputScript = s.Write("bad.jsonl", "{\"t\": 1.0, \"press\": \"NextButton\"}\n");
   EXPECT_EQ(RunGame(bad), 1);
+}
+
+// The level under a pause: the same play with a two-second pause in the middle gives the same game
+// events at the same game times, and nothing of the level happens while it is paused.
+TEST(HeadlessRun, LosingFocusPausesTheLevelUntilTheTapToContinue) {
+  Scratch s("pause");
+  std::ifstream demo(std::string(CW_SOURCE_DIR) + "/tools/demo-touches.jsonl");
+  std::vector<nlohmann::json> touches;
+  for (std::string line; std::getline(demo, line);) {
+    if (!line.empty() && line[0] != '#') touches.push_back(nlohmann::json::parse(line));
+  }
+  // The finger is lifted before the pause and put down again after it, so the pause cancels nothing
+  // that the unpaused run keeps.
+  const double pauseAt = 4.004, pauseFor = 2.0;
+  auto script = [&](bool paused) {
+    std::string out;
+    nlohmann::json last;
+    bool lifted = false, down = false;
+    for (nlohmann::json e : touches) {
+      const double t = e["t"].get<double>();
+      if (t >= 8.0) break;
+      if (t < pauseAt - 0.01) {
+        last = e;
+      } else if (!lifted) {
+        nlohmann::json up = last;
+        up["t"] = pauseAt - 0.01;
+        up["touch"] = "up";
+        out += up.dump() + "\n";
+        lifted = true;
+        if (paused) {
+          out += nlohmann::json{{"t", pauseAt}, {"focus", "lost"}}.dump() + "\n";
+          out += nlohmann::json{{"t", pauseAt + 1.0}, {"focus", "back"}}.dump() + "\n";
+          out += nlohmann::json{{"t", pauseAt + pauseFor}, {"press", "TapToContinue"}}.dump() + "\n";
+        }
+        continue;
+      } else if (t < pauseAt + 0.5) {
+        continue;
+      } else if (!down) {
+        e["touch"] = "down";
+        down = true;
+      }
+      if (paused && t >= pauseAt) e["t"] = t + pauseFor;
+      out += e.dump() + "\n";
+    }
+    return out;
+  };
+  AppOptions plain = HeadlessRun(s, "plain", 480), paused = HeadlessRun(s, "paused", 480 + 121);
+  plain.inputScript = s.Write("plain.jsonl", script(false));
+  paused.inputScript = s.Write("paused.jsonl", script(true));
+  ASSERT_EQ(RunGame(plain), 0);
+  ASSERT_EQ(RunGame(paused), 0);
+
+  auto events = [&](const std::string& tag) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(s.dir / ("trace_" + tag + ".jsonl"));
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  };
+  const auto withPause = events("paused");
+  // Between the pause and the tap: the focus going and coming, the tap itself, and nothing else.
+  size_t pausedAt = 0, resumedAt = 0;
+  for (size_t i = 0; i < withPause.size(); ++i) {
+    if (withPause[i]["event"] == "paused") pausedAt = i;
+    if (withPause[i]["event"] == "resumed") resumedAt = i;
+  }
+  ASSERT_GT(pausedAt, 0u) << "no pause in the trace";
+  ASSERT_GT(resumedAt, pausedAt) << "no resume after the pause";
+  EXPECT_EQ(withPause[pausedAt]["reason"], "script");
+  EXPECT_EQ(withPause[pausedAt]["t"], withPause[resumedAt]["t"]) << "game time moved while paused";
+  EXPECT_NEAR(withPause[resumedAt]["seconds"].get<double>(), pauseFor, 0.02);
+  for (size_t i = pausedAt + 1; i < resumedAt; ++i) {
+    const std::string e = withPause[i]["event"];
+    EXPECT_TRUE(e == "focus" || e == "ui.press" || e == "sound") << withPause[i].dump();
+  }
+
+  // The game's own events match one for one, at the same game times.
+  auto game = [](const std::vector<nlohmann::json>& all) {
+    std::vector<std::string> out;
+    for (nlohmann::json e : all) {
+      const std::string name = e["event"];
+      if (name == "paused" || name == "resumed" || name == "focus" || name == "run_ended") continue;
+      if (name == "ui.press" && e["button"] == "TapToContinue") continue;
+      if (name == "sound" && e["name"] == "button_press") continue;
+      if (e["t"].get<double>() > 7.9) break;
+      // Analytics carry the wall clock and a session identity.
+      for (const char* key : {"frame", "session", "time"}) e.erase(key);
+      out.push_back(std::regex_replace(e.dump(), std::regex("\"id\":[0-9]+"), "\"id\":_"));
+    }
+    return out;
+  };
+  const auto a = game(events("plain")), b = game(withPause);
+  EXPECT_GT(a.size(), 20u);
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << "event " << i;
+  EXPECT_EQ(a.size(), b.size());
 }

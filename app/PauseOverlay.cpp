@@ -1,0 +1,5 @@
+#include "app/PauseOverlay.h"
+
+namespace cw {
+CW_REGISTER_COMPONENT(PauseOverlay)
+}
