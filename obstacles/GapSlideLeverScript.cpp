@@ -1,11 +1,10 @@
 #include "obstacles/GapSlideLeverScript.h"
 
-#include <cmath>
-
 #include "engine/physics/colliders/BoxCollider.h"
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "obstacles/SlideLock.h"
 #include "obstacles/SwitchReward.h"
 
 CW_REGISTER_COMPONENT(GapSlideLeverScript)
@@ -18,18 +17,10 @@ void GapSlideLeverScript::Reflect(cw::TypeBuilder<GapSlideLeverScript>& t) {
       .Field("bridgeActivated", &GapSlideLeverScript::bridgeActivated);
 }
 
-int32_t GapSlideLeverScript::AxisLockFor(cw::Vec3 right, int32_t current) {
-  int32_t code = current;
-  if (std::fabs(right.x) <= 0.5f) code = kSlideAlongZ;
-  // Checked second, so it wins when both apply.
-  if (std::fabs(right.z) <= 0.5f) code = kSlideAlongX;
-  return code;
-}
-
 void GapSlideLeverScript::OnStart() {
   if (!lever) return;
   if (auto* body = lever->GetComponent<cw::RigidBody>()) {
-    body->SetConstraints(AxisLockFor(Owner()->transform.Right(), body->constraints));
+    SlideLock::Along(Owner()->transform.Rotation()).ApplyTo(*body);
   }
 }
 

@@ -5,7 +5,9 @@
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
 #include "game/GameManager.h"
+#include "obstacles/SlideLock.h"
 #include "ui/PlusOneScript.h"
 
 CW_REGISTER_COMPONENT(PlankObstacle)
@@ -17,14 +19,6 @@ void PlankObstacle::Reflect(cw::TypeBuilder<PlankObstacle>& t) {
   t.Field("plankCorrect", &PlankObstacle::plankCorrect);
   t.Field("plankCorrectFlag", &PlankObstacle::plankCorrectFlag);
   t.Field("scoreGiven", &PlankObstacle::scoreGiven);
-}
-
-int32_t PlankObstacle::ConstraintsFor(cw::Vec3 right) {
-  int32_t code = 0;
-  if (right.x >= -0.5f && right.x <= 0.5f) code = kSlideAlongZ;
-  // A diagonal sideways axis satisfies both tests; sliding along x then wins.
-  if (right.z >= -0.5f && right.z <= 0.5f) code = kSlideAlongX;
-  return code;
 }
 
 void PlankObstacle::OnStart() {
@@ -39,10 +33,7 @@ void PlankObstacle::OnStart() {
 
   plankMR = p->GetComponent<cw::MeshRenderer>();
 
-  const int32_t code = ConstraintsFor(transform().Right());
-  if (code != 0) {
-    if (auto* body = p->GetComponent<cw::RigidBody>()) body->SetConstraints(code);
-  }
+  if (auto* body = p->GetComponent<cw::RigidBody>()) SlideLock::Along(transform().Rotation()).ApplyTo(*body);
 }
 
 void PlankObstacle::OnUpdate() {
@@ -56,6 +47,7 @@ void PlankObstacle::OnUpdate() {
     Tint(plankCorrect);
     if (scoreGiven) return;
     scoreGiven = true;
+    Settle(*p);
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     gm->AddScore(5);
@@ -78,4 +70,9 @@ void PlankObstacle::Tint(cw::Color color) {
   if (!mr) return;
   // The renderer's own copy, so one plank turning green leaves the others alone.
   if (auto material = mr->GetMaterial()) material->SetColor("_ColorTint", color);
+}
+
+void PlankObstacle::Settle(cw::SceneObject& p) {
+  if (auto* body = p.GetComponent<cw::RigidBody>()) body->isKinematic = true;
+  cw::Tween::LocalMoveX(&p, 0.0f, kSettleTime);
 }

@@ -1,6 +1,8 @@
 // A plank that starts off to one side of the track (local x = +8 or -8) and has to be pushed by the hand
-// into the middle. Its rigid body is locked to slide along one world axis; in place (|local x| <= 1.25)
-// it shows plankCorrect and pays 5 points the first time, out of place it shows plankWrong.
+// into the middle. Its rigid body slides only along the obstacle's sideways axis, on any heading of the
+// track (SlideLock); in place (|local x| <= 1.25) it shows plankCorrect and, the first time, pays 5 points
+// and settles into the middle, where it stays put: nothing the runner or the hand does shoves it out
+// again. Out of place it shows plankWrong.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -16,11 +18,9 @@ class PlankObstacle : public cw::Component {
   CW_COMPONENT(PlankObstacle)
 
  public:
-  // Freeze codes of the plank's body (see cw::FreezeFlags): slide along world z, or along world x.
-  static constexpr int32_t kSlideAlongZ = 118;
-  static constexpr int32_t kSlideAlongX = 124;
   static constexpr float kInPlaceHalfWidth = 1.25f;
   static constexpr float kStartOffset = 8.0f;
+  static constexpr float kSettleTime = 0.15f;  // into the middle once in place
 
   cw::Ref<cw::SceneObject> plank;
   cw::Ref<cw::MeshRenderer> plankMR;
@@ -32,11 +32,11 @@ class PlankObstacle : public cw::Component {
   void OnStart() override;
   void OnUpdate() override;
 
-  // The freeze code for an obstacle whose sideways axis points along `right` (world space).
-  static int32_t ConstraintsFor(cw::Vec3 right);
-
   static void Reflect(cw::TypeBuilder<PlankObstacle>& t);
 
  private:
   void Tint(cw::Color color);
+  // Holds the plank where it is and eases it to the middle of the track, so it spans the gap with room
+  // on both sides of the runner.
+  void Settle(cw::SceneObject& p);
 };

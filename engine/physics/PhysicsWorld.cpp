@@ -75,6 +75,47 @@ int DepthOf(const SceneObject* o) {
   return d;
 }
 
+
+bool IsIdentity(const Quat& q) { return std::fabs(std::fabs(q.w) - 1.0f) < 1e-6f; }
+
+// Bullet's linear factor is per world axis: a world axis is held by it only where a frozen axis of
+// the frame lies along it; every other motion is put back after the step (HoldFrozenAxes).
+Vec3 FreeWorldAxes(int32_t f, const Quat& frame) {
+  const bool frozen[3] = {(f & FreezeFlags::kPositionX) != 0, (f & FreezeFlags::kPositionY) != 0,
+                          (f & FreezeFlags::kPositionZ) != 0};
+  if (IsIdentity(frame)) return Vec3(frozen[0] ? 0 : 1, frozen[1] ? 0 : 1, frozen[2] ? 0 : 1);
+  Vec3 factor(1.0f);
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!frozen[axis]) continue;
+    Vec3 unit(0.0f);
+    unit[axis] = 1.0f;
+    const Vec3 d = frame * unit;
+    for (int w = 0; w < 3; ++w) {
+      if (std::fabs(d[w]) > 0.99999f) factor[w] = 0.0f;
+    }
+  }
+  return factor;
+}
+
+// Puts position `o` back on the held value along every frozen axis of `frame` and removes the velocity
+// `v` along them.
+void HoldFrozenAxes(int32_t f, const Quat& frame, const Vec3& held, Vec3& o, Vec3& v) {
+  if (IsIdentity(frame)) {  // world axes: the free ones are left exactly as the step made them
+    if (f & FreezeFlags::kPositionX) o.x = held.x, v.x = 0.0f;
+    if (f & FreezeFlags::kPositionY) o.y = held.y, v.y = 0.0f;
+    if (f & FreezeFlags::kPositionZ) o.z = held.z, v.z = 0.0f;
+    return;
+  }
+  const Quat back = glm::inverse(frame);
+  Vec3 offset = back * (o - held);
+  Vec3 local = back * v;
+  if (f & FreezeFlags::kPositionX) offset.x = 0.0f, local.x = 0.0f;
+  if (f & FreezeFlags::kPositionY) offset.y = 0.0f, local.y = 0.0f;
+  if (f & FreezeFlags::kPositionZ) offset.z = 0.0f, local.z = 0.0f;
+  o = held + frame * offset;
+  v = frame * local;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() {
@@ -552,7 +593,7 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
       body.setDeactivationTime(0);
     }
   }
-  if (kinematicChanged || f != a.constraints) {
+  if (kinematicChanged || f != a.constraints || b.constraintFrame != a.constraintFrame) {
     // The freeze pose starts where the object is now.
     b.heldPosition_ = b.Owner()->transform.Position();
     b.heldRotation_ = b.Owner()->transform.Rotation();
@@ -562,8 +603,7 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
   body.setGravity(b.useGravity && !b.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
   const float dt = Time::fixedDeltaTime();
   body.setDamping(BulletDamping(b.drag, dt), BulletDamping(b.angularDrag, dt));
-  body.setLinearFactor(btVector3(f & FreezeFlags::kPositionX ? 0 : 1, f & FreezeFlags::kPositionY ? 0 : 1,
-                                 f & FreezeFlags::kPositionZ ? 0 : 1));
+  body.setLinearFactor(ToBt(FreeWorldAxes(f, b.constraintFrame)));
   body.setAngularFactor(btVector3(f & FreezeFlags::kRotationX ? 0 : 1, f & FreezeFlags::kRotationY ? 0 : 1,
                                   f & FreezeFlags::kRotationZ ? 0 : 1));
   // Gyroscopic terms would turn a body about an axis whose spin is frozen.
@@ -590,6 +630,7 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
   a.isKinematic = b.isKinematic;
   a.canSleep = b.canSleep;
   a.constraints = b.constraints;
+  a.constraintFrame = b.constraintFrame;
   a.collisionDetection = b.collisionDetection;
   a.gravity = gravity_;
   a.dt = dt;
@@ -668,7 +709,8 @@ void PhysicsWorld::SyncBodyFields(RigidBody& b) {
     Refilter(b.body_.get());
   }
   if (a.mass != b.mass || a.drag != b.drag || a.angularDrag != b.angularDrag || a.useGravity != b.useGravity ||
-      a.canSleep != b.canSleep || a.constraints != b.constraints || a.collisionDetection != b.collisionDetection ||
+      a.canSleep != b.canSleep || a.constraints != b.constraints || a.constraintFrame != b.constraintFrame ||
+      a.collisionDetection != b.collisionDetection ||
       a.gravity != gravity_ || a.dt != Time::fixedDeltaTime()) {
     ApplyBodyFields(b);
   }
@@ -771,19 +813,17 @@ void PhysicsWorld::WriteBack() {
     btTransform pose = body->getWorldTransform();
     const int32_t f = b->constraints;
     if (f) {
-      btVector3 o = pose.getOrigin();
-      btVector3 v = body->getLinearVelocity();
-      if (f & FreezeFlags::kPositionX) o.setX(b->heldPosition_.x), v.setX(0);
-      if (f & FreezeFlags::kPositionY) o.setY(b->heldPosition_.y), v.setY(0);
-      if (f & FreezeFlags::kPositionZ) o.setZ(b->heldPosition_.z), v.setZ(0);
-      pose.setOrigin(o);
+      Vec3 o = FromBt(pose.getOrigin());
+      Vec3 v = FromBt(body->getLinearVelocity());
+      HoldFrozenAxes(f, b->constraintFrame, b->heldPosition_, o, v);
+      pose.setOrigin(ToBt(o));
       if ((f & FreezeFlags::kRotation) == FreezeFlags::kRotation) {
         pose.setRotation(ToBt(b->heldRotation_));
         body->setAngularVelocity(btVector3(0, 0, 0));
       }
       body->setWorldTransform(pose);
       body->setInterpolationWorldTransform(pose);
-      body->setLinearVelocity(v);
+      body->setLinearVelocity(ToBt(v));
     }
     // A frozen rotation (or position) is not written at all, so it stays exactly as it was.
     const Vec3 p = FromBt(pose.getOrigin());

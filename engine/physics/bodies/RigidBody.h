@@ -15,6 +15,9 @@
 // position axes keep the value they had when frozen (or when the body was last placed by code),
 // exactly; so does the rotation when all three rotation axes are frozen. One or two frozen rotation axes
 // (about world axes) are held by Bullet's angular factors: very nearly, not bit for bit.
+// `constraintFrame` turns the frozen position axes: they are that rotation's axes instead of the world's
+// (a plank that slides only along the sideways axis of a turned stretch of track). The body then moves
+// freely within the step and is put back on its free axes after it, exactly.
 //
 // The centre of mass is the object's origin. A compound body's inertia is Bullet's box estimate of the
 // compound's bounds.
@@ -62,6 +65,7 @@ class RigidBody : public Component {
   bool isKinematic = false;
   bool canSleep = true;  // false keeps the body simulated even at rest
   int32_t constraints = 0;
+  Quat constraintFrame{1.0f, 0.0f, 0.0f, 0.0f};  // the axes the position freeze flags refer to
   CollisionDetection collisionDetection = CollisionDetection::Discrete;
 
   static void Reflect(TypeBuilder<RigidBody>& t);
@@ -88,6 +92,11 @@ class RigidBody : public Component {
   void WakeUp();
   bool IsSleeping() const;
   void SetConstraints(int32_t code) { constraints = code; }
+  // Freeze flags whose position axes are `frame`'s axes (world space).
+  void SetConstraints(int32_t code, Quat frame) {
+    constraints = code;
+    constraintFrame = frame;
+  }
 
   // Engine side.
   btRigidBody* Handle() const { return body_.get(); }
@@ -105,6 +114,7 @@ class RigidBody : public Component {
     float mass = -1, drag = -1, angularDrag = -1;
     bool useGravity = false, isKinematic = false, canSleep = true;
     int32_t constraints = -1;
+    Quat constraintFrame{1.0f, 0.0f, 0.0f, 0.0f};
     CollisionDetection collisionDetection = CollisionDetection::Discrete;
     int layer = -1;
     Vec3 gravity{0.0f};

@@ -6,6 +6,7 @@
 #include "obstacles/ObstacleBuilder.h"
 #include "obstacles/ObstaclePiece.h"
 #include "obstacles/PlankObstacle.h"
+#include "obstacles/SlideLock.h"
 #include "ui/PlusOneScript.h"
 #include "tests/game/contacts/ContactsFixture.h"
 
@@ -177,21 +178,46 @@ TEST_F(Obstacles, APlankWithoutItsPlankStillDrawsAndDoesNothingElse) {
 }
 
 struct LockCase {
-  cw::Vec3 right;
+  cw::Vec3 euler;  // the obstacle's turn
   int32_t code;
+  bool worldAxes;  // the code refers to the world's axes, not the obstacle's
 };
 
 class PlankLock : public ::testing::TestWithParam<LockCase> {};
 
-TEST_P(PlankLock, FollowsTheObstaclesSidewaysAxis) {
-  EXPECT_EQ(PlankObstacle::ConstraintsFor(GetParam().right), GetParam().code);
+TEST_P(PlankLock, SlidesAlongTheObstaclesSidewaysAxis) {
+  const cw::Quat turn = cw::EulerToQuat(GetParam().euler);
+  const SlideLock lock = SlideLock::Along(turn);
+  EXPECT_EQ(lock.code, GetParam().code);
+  const cw::Quat expected = GetParam().worldAxes ? cw::kIdentity : turn;
+  EXPECT_NEAR(std::fabs(glm::dot(lock.frame, expected)), 1.0f, 1e-6f);
+  // Whatever the code and frame, the one free direction is the obstacle's right.
+  const cw::Vec3 free = lock.frame * (lock.code == SlideLock::kSlideAlongX ? cw::kRight : cw::kForward);
+  EXPECT_NEAR(std::fabs(glm::dot(free, turn * cw::kRight)), 1.0f, 1e-5f);
 }
 
+// On a level stretch along a world axis the plain codes 124 (slide along x) and 118 (along z) serve.
 INSTANTIATE_TEST_SUITE_P(Cases, PlankLock,
-                         ::testing::Values(LockCase{{1.0f, 0.0f, 0.0f}, 124}, LockCase{{0.0f, 0.0f, -1.0f}, 118},
-                                           LockCase{{0.5f, 0.0f, 0.866f}, 118}, LockCase{{0.866f, 0.0f, 0.5f}, 124},
-                                           LockCase{{0.3f, 0.0f, 0.3f}, 124},  // both tests pass: the second wins
-                                           LockCase{{0.707f, 0.0f, 0.707f}, 0}));
+                         ::testing::Values(LockCase{{0, 0, 0}, 124, true}, LockCase{{0, 90, 0}, 118, true},
+                                           LockCase{{0, 180, 0}, 124, true}, LockCase{{0, -90, 0}, 118, true},
+                                           LockCase{{0, 15, 0}, 124, false}, LockCase{{0, 30, 0}, 124, false},
+                                           LockCase{{0, 45, 0}, 124, false}, LockCase{{0, 200, 0}, 124, false},
+                                           LockCase{{6, 0, 0}, 124, false}));  // a rising stretch
+
+TEST_F(Obstacles, APlankOnADiagonalStretchSlidesOnlyAlongTheObstaclesSide) {
+  PlankObstacle* p = MakePlank(30.0f);
+  world->Frame(kDt);
+  auto* body = p->plank->GetComponent<cw::RigidBody>();
+  const cw::Vec3 start = p->plank->transform.LocalPosition();
+  body->SetVelocity({4.0f, 0.0f, 2.0f});  // pushed partly across, partly along the track
+  for (int i = 0; i < 30; ++i) world->Frame(kDt);
+  const cw::Vec3 now = p->plank->transform.LocalPosition();
+  EXPECT_GT(std::fabs(now.x - start.x), 0.5f);  // it slid sideways
+  EXPECT_NEAR(now.y, start.y, 1e-4f);
+  EXPECT_NEAR(now.z, start.z, 1e-4f);  // and not along the track
+  const cw::Vec3 v = glm::inverse(p->Owner()->transform.Rotation()) * body->Velocity();
+  EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+}
 
 TEST_F(Obstacles, APlankTurnedAcrossTheWorldSlidesAlongZ) {
   PlankObstacle* p = MakePlank(90.0f);
@@ -235,6 +261,9 @@ TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
 
   place(0.3f);
   EXPECT_EQ(gm->currentScore, 5);
+  world->RunFor(0.2f, kDt);  // it settles into the middle and holds there
+  EXPECT_NEAR(p->plank->transform.LocalPosition().x, 0.0f, 1e-4f);
+  EXPECT_TRUE(p->plank->GetComponent<cw::RigidBody>()->isKinematic);
   EXPECT_EQ(tint().g, 1.0f);
   ASSERT_EQ(game->Children().size(), 1u);
   auto* text = game->Children()[0]->GetComponent<PlusOneScript>();

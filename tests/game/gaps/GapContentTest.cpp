@@ -16,16 +16,22 @@ namespace {
 
 constexpr int kGround = 8;
 
-// The shipped gap items on a straight track as wide and thick as the level tracks: each one cuts its
-// gap, and its switch (or plank) makes the gap walkable again.
+// The shipped gap items on a straight track as wide and thick as the level tracks, heading `Heading()`
+// degrees off world z: each one cuts its gap, and its switch (or plank) makes the gap walkable again.
 class GapContentTest : public endtest::EndWorld {
  protected:
+  virtual float Heading() const { return 0.0f; }
+  cw::Quat Turn() const { return cw::EulerToQuat({0.0f, Heading(), 0.0f}); }
+  // The world point `along` units down the track and `side` units to its right.
+  cw::Vec3 At(float side, float along) const { return Turn() * cw::Vec3(side, 0.0f, along); }
+  float Along(cw::Vec3 world) const { return glm::dot(world, Turn() * cw::kForward); }
+
   void SetUp() override {
     EndWorld::SetUp();
     game = MakeGame();
     cw::SceneObject* o = cw::SceneObject::Create("Track", game->Owner());
     auto* path = o->AddComponent<cw::PathHolder>();
-    path->points = {{0, 0, 0}, {0, 0, 40}, {0, 0, 80}};
+    path->points = {At(0, 0), At(0, 40), At(0, 80)};
     path->MarkChanged();
     auto* road = o->AddComponent<RoadMeshCreator>();
     road->roadWidth = 7.0f;
@@ -38,7 +44,7 @@ class GapContentTest : public endtest::EndWorld {
     auto tmpl = cw::Assets::Load<cw::Template>(item);
     EXPECT_NE(tmpl, nullptr) << item;
     if (!tmpl) return nullptr;
-    cw::SceneObject* o = tmpl->Instantiate(cw::Vec3(0, 0, 40), cw::kIdentity, game->Owner());
+    cw::SceneObject* o = tmpl->Instantiate(At(0, 40), Turn(), game->Owner());
     auto* cutter = o->GetComponent<PathCutter>();
     EXPECT_NE(cutter, nullptr);
     cw::SequenceHandle h = cutter->StartSequence(cutter->Cut());
@@ -48,17 +54,36 @@ class GapContentTest : public endtest::EndWorld {
   }
 
   // The runner's ground test: a ray down from height 2, ground only above -1.
-  static bool Ground(float x, float z) {
+  bool Ground(float x, float along) const {
     cw::RaycastHit hit;
-    return cw::Physics::Raycast({x, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+    const cw::Vec3 p = At(x, along);
+    return cw::Physics::Raycast({p.x, 2, p.z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
   }
-  static bool GapWalkable() { return Ground(0, 38.6f) && Ground(0, 40.0f) && Ground(0, 41.4f); }
-  static bool GapOpen() { return !Ground(0, 38.6f) && !Ground(0, 40.0f) && !Ground(0, 41.4f); }
+  bool GapWalkable() const { return Ground(0, 38.6f) && Ground(0, 40.0f) && Ground(0, 41.4f); }
+  bool GapOpen() const { return !Ground(0, 38.6f) && !Ground(0, 40.0f) && !Ground(0, 41.4f); }
+
+  // The shipped runner walking the track from 10 units down it.
+  PlayerScript* StartRunner() {
+    auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
+    EXPECT_NE(runnerTemplate, nullptr);
+    if (!runnerTemplate) return nullptr;
+    auto* runner = runnerTemplate->Instantiate(At(0, 10), Turn(), nullptr)->GetComponent<PlayerScript>();
+    runner->Setup(game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>());
+    Frames(1);
+    runner->StartRunning();
+    return runner;
+  }
 
   GameManager* game = nullptr;
 };
 
 class GapWalkTest : public GapContentTest, public ::testing::WithParamInterface<bool> {};
+
+// The same on stretches turned off the world's axes.
+class GapHeadingTest : public GapContentTest, public ::testing::WithParamInterface<float> {
+ protected:
+  float Heading() const override { return GetParam(); }
+};
 
 }  // namespace
 
@@ -135,52 +160,64 @@ TEST_P(GapWalkTest, TheRunnerCrossesOnlyWhenTheHandStruckBothButtons) {
 
 INSTANTIATE_TEST_SUITE_P(SteeredOrNot, GapWalkTest, ::testing::Bool());
 
-TEST_F(GapContentTest, TheHandPushesTheLeverToItsEndAndTheRunnerCrosses) {
+TEST_P(GapHeadingTest, TheHandPushesTheLeverToItsEndAndTheRunnerCrosses) {
   cw::SceneObject* item = PlaceAndCut("Items/GapSlideLever");
   ASSERT_NE(item, nullptr);
-  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
-  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 10), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
-  runner->Setup(game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>());
-  Frames(1);
-  runner->StartRunning();
+  EXPECT_TRUE(GapOpen());
+  PlayerScript* runner = StartRunner();
+  ASSERT_NE(runner, nullptr);
   InputController* hand = runner->inputController.Get();
   auto* s = item->GetComponent<GapSlideLeverScript>();
-  const float leverZ = s->lever->transform.Position().z;
+  const cw::Vec3 leverStart = s->lever->transform.LocalPosition();
+  const float leverAlong = Along(s->lever->transform.Position());
   float x = 3.5f;  // wait beside the lever, then sweep it to the left
-  for (int i = 0; i < 60 * 6 && runner->transform().Position().z < 48.0f; ++i) {
-    if (hand->transform().Position().z > leverZ - 2.0f) x = std::max(-7.0f, x - 25.0f / 60.0f);
+  for (int i = 0; i < 60 * 6 && Along(runner->transform().Position()) < 48.0f; ++i) {
+    if (Along(hand->transform().Position()) > leverAlong - 2.0f) x = std::max(-7.0f, x - 25.0f / 60.0f);
     cw::Vec3 p = hand->transform().LocalPosition();
     hand->transform().SetLocalPosition({x, p.y, p.z});
     Frames(1);
   }
   EXPECT_TRUE(s->bridgeActivated);
-  EXPECT_LE(s->lever->transform.LocalPosition().x, GapSlideLeverScript::kThrowLocalX);
+  const cw::Vec3 lever = s->lever->transform.LocalPosition();
+  EXPECT_LE(lever.x, GapSlideLeverScript::kThrowLocalX);
+  EXPECT_NEAR(lever.z, leverStart.z, 1e-3f);  // slid along its slot, not along the track
   RunFor(2.5f);
   EXPECT_FALSE(runner->isDead);
+  EXPECT_GT(Along(runner->transform().Position()), 45.0f);
 }
 
-TEST_F(GapContentTest, TheHandPushesThePlankIntoTheMiddleAndTheRunnerCrosses) {
+TEST_P(GapHeadingTest, TheHandPushesThePlankIntoTheMiddleAndTheRunnerCrosses) {
   cw::SceneObject* item = PlaceAndCut("Items/GapPlank");
   ASSERT_NE(item, nullptr);
-  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
-  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 10), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
-  runner->Setup(game->Owner()->FindChild("Track")->GetComponent<cw::PathHolder>());
-  Frames(1);
-  runner->StartRunning();
+  EXPECT_TRUE(GapOpen());
+  PlayerScript* runner = StartRunner();
+  ASSERT_NE(runner, nullptr);
   InputController* hand = runner->inputController.Get();
   cw::SceneObject* plank = item->FindChild("Plank");
-  const float side = plank->transform.LocalPosition().x > 0.0f ? 1.0f : -1.0f;
-  const float plankBack = plank->transform.Position().z - 6.0f;
-  // From outside the plank, push it in at 15 units a second and hold it where it stands in the middle.
+  const cw::Vec3 plankStart = plank->transform.LocalPosition();
+  const float side = plankStart.x > 0.0f ? 1.0f : -1.0f;
+  const float plankBack = Along(plank->transform.Position()) - 6.0f;
+  // From outside the plank, push it in at 15 units a second, stop at 2.4 from the middle, then pull
+  // back out of the runner's way: the plank stays where it was left.
   float x = side * 10.5f;
-  for (int i = 0; i < 60 * 6 && runner->transform().Position().z < 48.0f; ++i) {
-    if (hand->transform().Position().z > plankBack) x = side * std::max(2.4f, side * x - 15.0f / 60.0f);
+  for (int i = 0; i < 60 * 6 && Along(runner->transform().Position()) < 48.0f; ++i) {
+    if (Along(hand->transform().Position()) > plankBack) x = side * std::max(2.4f, side * x - 15.0f / 60.0f);
+    if (game->currentScore >= 5) x = side * 6.0f;
     cw::Vec3 p = hand->transform().LocalPosition();
     hand->transform().SetLocalPosition({x, p.y, p.z});
     Frames(1);
   }
-  EXPECT_LE(std::fabs(plank->transform.LocalPosition().x), 1.25f);
+  const cw::Vec3 at = plank->transform.LocalPosition();
+  EXPECT_NEAR(at.x, 0.0f, 1e-3f);  // settled in the middle
+  EXPECT_NEAR(at.z, plankStart.z, 1e-3f);
   EXPECT_EQ(game->currentScore, 5);
   RunFor(2.5f);
   EXPECT_FALSE(runner->isDead);
+  EXPECT_GT(Along(runner->transform().Position()), 45.0f);
+  EXPECT_NEAR(plank->transform.LocalPosition().x, 0.0f, 1e-3f);  // the runner walked over it, it stayed
 }
+
+INSTANTIATE_TEST_SUITE_P(Headings, GapHeadingTest, ::testing::Values(0.0f, 15.0f, 30.0f, 45.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return "Deg" + std::to_string(static_cast<int>(info.param));
+                         });

@@ -88,11 +88,15 @@ TEST_F(GapSwitchTest, LeverLocksToTheSwitchsSidewaysAxis) {
   struct Case {
     cw::Vec3 euler;
     int32_t code;
+    bool turnedFrame;
   };
-  const Case cases[] = {{{0, 0, 0}, 124}, {{0, 90, 0}, 118}, {{0, 45, 0}, 0}, {{0, 20, 0}, 124}};
+  const Case cases[] = {{{0, 0, 0}, 124, false}, {{0, 90, 0}, 118, false}, {{0, 45, 0}, 124, true}, {{0, 20, 0}, 124, true}};
   for (const Case& c : cases) {
     GapSlideLeverScript* s = MakeLever(c.euler);
-    EXPECT_EQ(s->lever->GetComponent<cw::RigidBody>()->constraints, c.code) << c.euler.y;
+    auto* body = s->lever->GetComponent<cw::RigidBody>();
+    EXPECT_EQ(body->constraints, c.code) << c.euler.y;
+    const cw::Quat frame = c.turnedFrame ? s->Owner()->transform.Rotation() : cw::kIdentity;
+    EXPECT_NEAR(std::fabs(glm::dot(body->constraintFrame, frame)), 1.0f, 1e-6f) << c.euler.y;
   }
 }
 
