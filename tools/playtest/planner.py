@@ -15,7 +15,7 @@ import math
 
 FPS = 60.0
 BASE_SPEED = 10.0
-HAND_REST = (0.0, 5.0)
+HAND_REST = (6.0, 5.0)   # the hand's resting place, beside the runner (content/Runner/Player.json)
 Z_MIN, Z_MAX = 2.5, 12.0
 X_STEP, Z_STEP = 1.0, 0.8      # the hand's largest move per frame (xMaxMoveClamp, zMaxMoveClamp)
 
