@@ -45,6 +45,10 @@ cw::Sequence PathCutter::Cut() {
       cw::Physics::OverlapBox(Owner()->transform.Position(), kSearchHalfExtents, cw::kIdentity, groundLayerMask);
   // The item's own bridge or plank is ground for the runner, but never track to cut.
   std::erase_if(found, [this](const cw::Collider* c) { return IsInItem(c->Owner()); });
+  // Only meshes that have track at the gap: the pieces of an earlier cut close by may lie in the box
+  // without reaching the new gap, and cutting them would leave the new gap uncut.
+  const GapBounds gap = Bounds();
+  std::erase_if(found, [&gap](const cw::Collider* c) { return !c->Owner() || !ReachesInto(*c->Owner(), gap); });
   if (found.size() > 1) {
     // Safe references: the colliders are destroyed and replaced while the cut runs over several frames.
     std::vector<cw::Ref<cw::Collider>> trackMesh(found.begin(), found.end());
@@ -130,47 +134,104 @@ cw::SceneObject* PathCutter::CutStep(cw::SceneObject& obj) {
   return piece;
 }
 
-cw::Sequence PathCutter::CutTrackRoutine(std::vector<cw::Ref<cw::Collider>> trackMesh) {
-  if (trackMesh.size() < 2 || !trackMesh[0] || !trackMesh[1]) co_return;
-  cw::Ref<cw::SceneObject> o1 = trackMesh[0]->Owner();
-  cw::Ref<cw::SceneObject> o2 = trackMesh[1]->Owner();
+PathCutter::GapBounds PathCutter::Bounds() const {
+  auto at = [this](const cw::Ref<cw::SceneObject>& marker) {
+    return marker ? marker->transform.Position() : Owner()->transform.Position();
+  };
+  GapBounds b;
+  b.point[0] = at(plane1Start);
+  b.normal[0] = CutPlaneNormal(at(plane1Start), at(plane1End));
+  b.point[1] = at(plane2Start);
+  b.normal[1] = -CutPlaneNormal(at(plane2Start), at(plane2End));
+  // Sideways along the first marker line, inwards from each of its ends.
+  cw::Vec3 across = at(plane1End) - at(plane1Start);
+  across.y = 0.0f;
+  across = cw::SafeNormalize(across, cw::kRight);
+  b.point[2] = at(plane1Start);
+  b.normal[2] = across;
+  b.point[3] = at(plane1End);
+  b.normal[3] = -across;
+  return b;
+}
 
+bool PathCutter::ReachesInto(const cw::SceneObject& obj, const GapBounds& gap) {
+  const auto* holder = obj.GetComponent<cw::MeshHolder>();
+  if (!holder || !holder->sharedMesh) return false;
+  const cw::Mesh& mesh = *holder->sharedMesh;
+  const cw::Mat4& toWorld = obj.transform.LocalToWorld();
+  std::vector<cw::Vec3> world;
+  world.reserve(mesh.vertices.size());
+  for (const cw::Vec3& v : mesh.vertices) world.push_back(cw::Vec3(toWorld * cw::Vec4(v, 1.0f)));
+  const std::vector<uint32_t>& triangles = mesh.Triangles(0);
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    // A triangle wholly outside one bounding plane cannot reach in; one outside none of them does
+    // (or comes close enough at a corner to be cut for nothing, which is harmless).
+    bool outside = false;
+    for (int p = 0; p < 4 && !outside; ++p) {
+      outside = true;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t index = triangles[t + k];
+        if (index >= world.size()) continue;
+        if (glm::dot(world[index] - gap.point[p], gap.normal[p]) > 0.0f) outside = false;
+      }
+    }
+    if (!outside) return true;
+  }
+  return false;
+}
+
+void PathCutter::KeepOutside(cw::SceneObject& between, const cw::SceneObject& track, cw::Vec3 point,
+                             cw::Vec3 normal) {
+  meshSlicer = std::make_unique<cw::MeshSlicer>(kSlicerCapacity);
+  start = point;
+  normalVec = normal;  // the kept side is the negative one
+  cw::SceneObject* outside = CutStep(between);
+  const auto* holder = outside->GetComponent<cw::MeshHolder>();
+  if (!holder || !holder->sharedMesh || holder->sharedMesh->vertices.empty()) {
+    cw::SceneObject::Destroy(outside);
+    return;
+  }
+  outside->name = track.name + "Part";
+  GiveMeshCollider(outside);
+}
+
+cw::Sequence PathCutter::CutOneRoutine(cw::Ref<cw::SceneObject> obj) {
+  if (!obj) co_return;
+  const GapBounds gap = Bounds();
   meshSlicer = std::make_unique<cw::MeshSlicer>(kSlicerCapacity);
   SetPlane(plane1Start, plane1End);
-  cw::Ref<cw::SceneObject> p1 = o1 ? CutStep(*o1) : nullptr;
+  cw::Ref<cw::SceneObject> before = CutStep(*obj);
   co_await cw::Wait(kStepWait);
 
-  GiveMeshCollider(p1.Get());
-  DestroyMeshColliders(o1.Get());
+  GiveMeshCollider(before.Get());
+  DestroyMeshColliders(obj.Get());
   co_await cw::Wait(kStepWait);
+  if (!obj) co_return;
 
-  GiveMeshCollider(o1.Get());
-  trackMeshSecondSlice = o1;
-  cw::Ref<cw::SceneObject> p2 = o2 ? CutStep(*o2) : nullptr;
-  co_await cw::Wait(kStepWait);
-
-  GiveMeshCollider(p2.Get());
-  DestroyMeshColliders(o2.Get());
-  co_await cw::Wait(kStepWait);
-
-  GiveMeshCollider(o2.Get());
-  trackSideMeshSecondSlice = o2;
   meshSlicer = std::make_unique<cw::MeshSlicer>(kSlicerCapacity);
   SetPlane(plane2Start, plane2End);
-  cw::Ref<cw::SceneObject> p3 = o1 ? CutStep(*o1) : nullptr;
+  cw::Ref<cw::SceneObject> between = CutStep(*obj);
   co_await cw::Wait(kStepWait);
 
-  if (p3) cw::SceneObject::Destroy(p3.Get());  // the stretch of the gap itself
-  DestroyMeshColliders(o1.Get());
+  GiveMeshCollider(obj.Get());
+  if (between && obj) {
+    // What lies between the planes beyond the ends of the marker lines is other track: it stays.
+    KeepOutside(*between, *obj, gap.point[2], gap.normal[2]);
+    KeepOutside(*between, *obj, gap.point[3], gap.normal[3]);
+    cw::SceneObject::Destroy(between.Get());  // the stretch of the gap itself
+  }
   co_await cw::Wait(kStepWait);
+}
 
-  GiveMeshCollider(o1.Get());
-  cw::Ref<cw::SceneObject> p4 = o2 ? CutStep(*o2) : nullptr;
-  co_await cw::Wait(kStepWait);
-
-  if (p4) cw::SceneObject::Destroy(p4.Get());
-  DestroyMeshColliders(o2.Get());
-  co_await cw::Wait(kStepWait);
-
-  GiveMeshCollider(o2.Get());
+cw::Sequence PathCutter::CutTrackRoutine(std::vector<cw::Ref<cw::Collider>> trackMesh) {
+  std::vector<cw::Ref<cw::SceneObject>> meshes;
+  for (const cw::Ref<cw::Collider>& c : trackMesh) {
+    if (c && c->Owner()) meshes.emplace_back(c->Owner());
+  }
+  if (!meshes.empty()) trackMeshSecondSlice = meshes[0];
+  if (meshes.size() > 1) trackSideMeshSecondSlice = meshes[1];
+  for (const cw::Ref<cw::SceneObject>& m : meshes) {
+    cw::SequenceHandle one = StartSequence(CutOneRoutine(m));
+    co_await one;
+  }
 }

@@ -7,6 +7,11 @@
 // The item's own colliders (its bridge or plank, which are ground for the runner) are never taken for
 // track. A plane that misses a mesh leaves that mesh whole on the side it lies on, instead of writing
 // the slicer's untouched results into it.
+//
+// Only the track at the gap goes: every ground mesh found near the item that reaches into the gap is
+// cut (pieces of an earlier gap close by are left alone when they do not), and of the stretch between
+// the planes only what lies between the ends of the marker lines is removed. A far stretch of a curving
+// track that passes between the two planes is kept, as a piece of its own with its own collider.
 #pragma once
 
 #include <memory>
@@ -60,6 +65,20 @@ class PathCutter : public cw::Component {
 
  private:
   cw::Sequence CutTrackRoutine(std::vector<cw::Ref<cw::Collider>> trackMesh);
+  // The four planes that bound the gap (first cut, second cut, the ends of the first marker line) and a
+  // test of whether a mesh object has a triangle reaching in between them.
+  struct GapBounds {
+    cw::Vec3 point[4];
+    cw::Vec3 normal[4];  // each pointing into the gap
+  };
+  GapBounds Bounds() const;
+  static bool ReachesInto(const cw::SceneObject& obj, const GapBounds& gap);
+  // Cuts one track mesh: the piece before the gap and the kept far stretches get colliders, the mesh
+  // keeps what lies after the gap.
+  cw::Sequence CutOneRoutine(cw::Ref<cw::SceneObject> obj);
+  // Keeps the part of `between` beyond the plane (point, normal) as a piece of `track` with its own
+  // collider, when there is any.
+  void KeepOutside(cw::SceneObject& between, const cw::SceneObject& track, cw::Vec3 point, cw::Vec3 normal);
   // Splits `obj` by the current plane: `obj` keeps the positive side, the returned new piece (named
   // after it with "Part", under the same parent) takes the negative side.
   cw::SceneObject* CutStep(cw::SceneObject& obj);

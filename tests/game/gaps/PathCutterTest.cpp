@@ -22,10 +22,12 @@ constexpr int kGround = 8;
 class PathCutterTest : public endtest::EndWorld {
  protected:
   // A straight track along +z from 0 to `length`, 6 wide, on the ground layer.
-  RoadMeshCreator* MakeTrack(float length) {
+  RoadMeshCreator* MakeTrack(float length) { return MakeTrack({{0, 0, 0}, {0, 0, length * 0.5f}, {0, 0, length}}); }
+  // The same along the path through `points`.
+  RoadMeshCreator* MakeTrack(std::vector<cw::Vec3> points) {
     cw::SceneObject* o = cw::SceneObject::Create("Track");
     auto* path = o->AddComponent<cw::PathHolder>();
-    path->points = {{0, 0, 0}, {0, 0, length * 0.5f}, {0, 0, length}};
+    path->points = std::move(points);
     path->MarkChanged();
     auto* road = o->AddComponent<RoadMeshCreator>();
     road->roadWidth = 3.0f;
@@ -57,9 +59,10 @@ class PathCutterTest : public endtest::EndWorld {
     Frames(2);
   }
   static const cw::Mesh& MeshOf(const cw::SceneObject* o) { return *o->GetComponent<cw::MeshHolder>()->sharedMesh; }
-  static bool Ground(float z) {
+  static bool Ground(float z) { return GroundAt(0.0f, z); }
+  static bool GroundAt(float x, float z) {
     cw::RaycastHit hit;
-    return cw::Physics::Raycast({0, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+    return cw::Physics::Raycast({x, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
   }
   static void ExpectAllZ(const cw::Mesh& m, float lo, float hi, const std::string& what) {
     ASSERT_FALSE(m.vertices.empty()) << what;
@@ -173,4 +176,45 @@ TEST_F(PathCutterTest, AGapReachingPastTheTrackEndRemovesOnlyWhatLiesInIt) {
   EXPECT_TRUE(MeshOf(road->TopObject()).vertices.empty());
   EXPECT_TRUE(Ground(30.0f));
   EXPECT_FALSE(Ground(38.5f));
+}
+
+TEST_F(PathCutterTest, AFarStretchBetweenThePlanesIsKept) {
+  // Out along z, round a bend and back at x = 30: the way back passes between the gap's two planes.
+  RoadMeshCreator* road = MakeTrack({{0, 0, 0}, {0, 0, 40}, {15, 0, 55}, {30, 0, 40}, {30, 0, 0}});
+  PathCutter* cutter = MakeGap(20.0f, 2.0f);
+  Frames(1);
+  ASSERT_TRUE(GroundAt(30.0f, 20.0f));
+  RunCut(cutter);
+  EXPECT_FALSE(Ground(20.0f));
+  EXPECT_TRUE(Ground(10.0f));
+  EXPECT_TRUE(Ground(30.0f));
+  EXPECT_TRUE(GroundAt(30.0f, 20.0f)) << "the way back lost its track beside the gap";
+  EXPECT_TRUE(GroundAt(30.0f, 19.0f));
+  EXPECT_TRUE(GroundAt(30.0f, 21.0f));
+  for (const cw::SceneObject* c : road->Owner()->Children()) {
+    if (c->name.ends_with("Part")) EXPECT_EQ(c->GetComponents<cw::MeshCollider>().size(), 1u) << c->name;
+  }
+}
+
+TEST_F(PathCutterTest, AGapCloseToAnEarlierCutCutsItsOwnStretch) {
+  RoadMeshCreator* road = MakeTrack(60.0f);
+  PathCutter* first = MakeGap(20.0f, 2.0f);
+  Frames(1);
+  RunCut(first);
+  // Within the search box of the first cut's pieces on both sides.
+  PathCutter* second = MakeGap(27.0f, 2.0f);
+  Frames(1);
+  RunCut(second);
+  EXPECT_TRUE(Ground(10.0f));
+  EXPECT_FALSE(Ground(20.0f));
+  EXPECT_TRUE(Ground(23.5f));
+  EXPECT_FALSE(Ground(26.0f));
+  EXPECT_FALSE(Ground(27.0f));
+  EXPECT_FALSE(Ground(28.0f));
+  EXPECT_TRUE(Ground(30.5f));
+  EXPECT_TRUE(Ground(45.0f));
+  // The pieces before the first gap were not cut again.
+  int parts = 0;
+  for (const cw::SceneObject* c : road->Owner()->Children()) parts += c->name.ends_with("Part");
+  EXPECT_EQ(parts, 4);
 }
