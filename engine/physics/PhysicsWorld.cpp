@@ -42,6 +42,31 @@ struct Waker : btBroadphaseAabbCallback {
   }
 };
 
+// Collects the sleeping dynamic bodies whose bounds meet a box.
+struct SleeperFinder : btBroadphaseAabbCallback {
+  std::vector<btRigidBody*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (rb && !rb->isStaticOrKinematicObject() && !rb->isActive()) found.push_back(rb);
+    return true;
+  }
+};
+
+// A ray down from a body (against gravity's pull) that stops at the first solid object other than
+// the body itself.
+struct SupportRay : btCollisionWorld::ClosestRayResultCallback {
+  SupportRay(const PhysicsWorld& world, const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestRayResultCallback(from, to), world_(world), self_(self) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return other != self_ && !PhysicsWorld::IsTrigger(other) && world_.PairAllowed(self_, other);
+  }
+
+ private:
+  const PhysicsWorld& world_;
+  const btCollisionObject* self_;
+};
+
 class LayerFilter : public btOverlapFilterCallback {
  public:
   explicit LayerFilter(const PhysicsWorld& world) : world_(world) {}
@@ -310,6 +335,10 @@ void PhysicsWorld::Remove(RigidBody* b) {
     b->shapeDirty_ = false;
   }
   writeOrder_.erase(std::remove(writeOrder_.begin(), writeOrder_.end(), b), writeOrder_.end());
+  if (b->supportCheckQueued_) {
+    supportChecks_.erase(std::remove(supportChecks_.begin(), supportChecks_.end(), b), supportChecks_.end());
+    b->supportCheckQueued_ = false;
+  }
   DropJointsOf(b);
   for (Collider* c : b->colliders_) {
     c->body_ = nullptr;
@@ -418,9 +447,82 @@ void PhysicsWorld::Refilter(btCollisionObject* o) {
 
 void PhysicsWorld::RemoveColliderObject(Collider& c) {
   if (!c.object_) return;
-  if (!c.builtTrigger_) WakeAround(c.object_.get());
+  if (!c.builtTrigger_) {
+    QueueSupportChecks(c.object_.get());
+  }
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
+}
+
+void PhysicsWorld::QueueSupportChecks(const btCollisionObject* o) {
+  if (!o || !o->getCollisionShape() || !o->getBroadphaseHandle()) return;
+  // A static collider that goes is often replaced soon after (a track cut in two, a mesh rebuilt):
+  // what slept on it is judged once no static collider near it has come or gone for a while, so a
+  // wall beside a cut, or far from it along the same track, stays asleep.
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  const btVector3 margin(0.05f, 0.05f, 0.05f);
+  SleeperFinder finder;
+  broadphase_->aabbTest(lo - margin, hi + margin, finder);
+  for (btRigidBody* rb : finder.found) {
+    RigidBody* b = BodyOf(rb);
+    if (!b) continue;
+    if (!b->supportCheckQueued_) {
+      b->supportCheckQueued_ = true;
+      b->supportCheckLatest_ = steps_ + kSupportLatestSteps;
+      supportChecks_.push_back(b);
+    }
+    b->supportCheckDue_ = steps_ + kSupportQuietSteps;
+  }
+}
+
+void PhysicsWorld::PostponeSupportChecks(const btCollisionObject* o) {
+  if (supportChecks_.empty() || !o->getCollisionShape()) return;
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  for (RigidBody* b : supportChecks_) {
+    btVector3 blo, bhi;
+    b->body_->getAabb(blo, bhi);
+    if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) b->supportCheckDue_ = steps_ + kSupportQuietSteps;
+  }
+}
+
+bool PhysicsWorld::Supported(const btRigidBody& body, const btVector3& up) const {
+  // Rays from the middle and from near the corners of the body's bounds, down to a little below them:
+  // anything solid under any of them holds the body up.
+  btVector3 lo, hi;
+  body.getAabb(lo, hi);
+  const btVector3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  const float depth = half.dot(btVector3(std::fabs(up.x()), std::fabs(up.y()), std::fabs(up.z()))) + 0.05f;
+  btVector3 side1 = up.cross(std::fabs(up.x()) < 0.9f ? btVector3(1, 0, 0) : btVector3(0, 0, 1)).normalized();
+  btVector3 side2 = up.cross(side1);
+  const float reach1 = 0.8f * std::fabs(half.dot(btVector3(std::fabs(side1.x()), std::fabs(side1.y()), std::fabs(side1.z()))));
+  const float reach2 = 0.8f * std::fabs(half.dot(btVector3(std::fabs(side2.x()), std::fabs(side2.y()), std::fabs(side2.z()))));
+  const btVector3 offsets[] = {btVector3(0, 0, 0), side1 * reach1 + side2 * reach2, side1 * reach1 - side2 * reach2,
+                               -side1 * reach1 + side2 * reach2, -side1 * reach1 - side2 * reach2};
+  for (const btVector3& offset : offsets) {
+    const btVector3 from = centre + offset, to = from - up * depth;
+    SupportRay ray(*this, &body, from, to);
+    world_->rayTest(from, to, ray);
+    if (ray.hasHit()) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::CheckSupport() {
+  const btVector3 up = gravity_ == Vec3(0.0f) ? btVector3(0, 1, 0) : -ToBt(glm::normalize(gravity_));
+  size_t kept = 0;
+  for (RigidBody* b : supportChecks_) {
+    if (steps_ < b->supportCheckDue_ && steps_ < b->supportCheckLatest_) {
+      supportChecks_[kept++] = b;
+      continue;
+    }
+    b->supportCheckQueued_ = false;
+    btRigidBody* body = b->body_.get();
+    if (!body || !b->inWorld_ || body->isActive()) continue;
+    if (!Supported(*body, up)) body->activate(true);
+  }
+  supportChecks_.resize(kept);
 }
 
 void PhysicsWorld::RebuildColliderObject(Collider& c) {
@@ -450,6 +552,7 @@ void PhysicsWorld::RebuildColliderObject(Collider& c) {
   }
   world_->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   world_->updateSingleAabb(o.get());
+  if (!c.isTrigger) PostponeSupportChecks(o.get());
   c.object_ = std::move(o);
 }
 
@@ -533,6 +636,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     b.compound_.reset();
   }
 
+  const bool firstBuild = !b.body_;
   if (!b.body_) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
     b.body_ = std::make_unique<btRigidBody>(info);
@@ -552,6 +656,9 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   b.applied_.mass = -1;  // forces ApplyBodyFields to set everything
   ApplyBodyFields(b);
   AddBodyToBullet(b);
+  if (firstBuild && b.startAsleep && dynamic && b.canSleep && !b.hasPendingVelocity_ && !b.hasPendingAngular_) {
+    b.body_->forceActivationState(ISLAND_SLEEPING);
+  }
   if (b.hasPendingVelocity_) {
     b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
     b.hasPendingVelocity_ = false;
@@ -575,7 +682,10 @@ void PhysicsWorld::ApplyBodyFields(RigidBody& b) {
     if (!b.motion_) b.motion_ = std::make_unique<KinematicMotionState>();
     b.motion_->pose = body.getWorldTransform();
     body.setMotionState(b.motion_.get());
-    body.forceActivationState(DISABLE_DEACTIVATION);
+    // Awake for now; the step lets it rest once it stands still (see OnPhysicsStep).
+    body.forceActivationState(b.canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    body.setDeactivationTime(0);
+    b.lastMovedStep_ = steps_;
   } else {
     body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                         btCollisionObject::CF_STATIC_OBJECT));
@@ -726,6 +836,8 @@ void PhysicsWorld::SyncBodyPose(RigidBody& b) {
     // The step derives the kinematic body's velocity from its last pose to this one.
     b.motion_->pose = pose;
     b.body_->setWorldTransform(pose);
+    b.body_->activate(true);
+    b.lastMovedStep_ = steps_;
   } else {
     b.body_->setWorldTransform(pose);
     b.body_->setInterpolationWorldTransform(pose);
@@ -756,6 +868,10 @@ void PhysicsWorld::SyncColliderPose(Collider& c) {
   const Vec3 p = invRot * (c.WorldCenter() - bt.Position());
   const Quat q = glm::normalize(invRot * t.Rotation());
   if (!Differs(p, c.childPosition_, 1e-5f) && !Differs(q, c.childRotation_, 1e-6f)) return;
+  if (b->isKinematic && b->body_) {
+    b->body_->activate(true);
+    b->lastMovedStep_ = steps_;
+  }
   c.childPosition_ = p;
   c.childRotation_ = q;
   auto it = std::find(b->colliders_.begin(), b->colliders_.end(), &c);
@@ -800,6 +916,7 @@ void PhysicsWorld::Sync() {
   for (RigidBody* b : bodies_) SyncBodyPose(*b);
   for (Collider* c : colliders_) SyncColliderPose(*c);
   SyncJoints();
+  if (!supportChecks_.empty()) CheckSupport();
   syncing_ = false;
 }
 
@@ -857,9 +974,19 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   Sync();
   // Contacts report the speed the bodies met at, not what the solver left of it.
   for (RigidBody* b : bodies_) {
-    if (!b->body_) continue;
-    b->stepStartVelocity_ = FromBt(b->body_->getLinearVelocity());
-    b->stepStartAngular_ = FromBt(b->body_->getAngularVelocity());
+    btRigidBody* body = b->body_.get();
+    if (!body) continue;
+    // A kinematic body not moved since the last step stands still: it leaves Bullet's step (no pose
+    // to save, no bounds to update) until it is moved again. Standing, it still stops dynamic bodies.
+    if (b->isKinematic && b->inWorld_ && b->lastMovedStep_ < steps_ && body->getActivationState() != ISLAND_SLEEPING &&
+        body->getActivationState() != DISABLE_DEACTIVATION) {
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      body->forceActivationState(ISLAND_SLEEPING);
+    }
+    b->stepStartVelocity_ = FromBt(body->getLinearVelocity());
+    b->stepStartAngular_ = FromBt(body->getAngularVelocity());
   }
   world_->stepSimulation(dt, 0, dt);
   WriteBack();

@@ -22,6 +22,8 @@
 #include "engine/runtime/EngineSystem.h"
 
 class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btVector3;
 class btCollisionObject;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
@@ -100,6 +102,10 @@ class PhysicsWorld : public EngineSystem {
   void RefreshProxy(btCollisionObject* object);
   void Refilter(btCollisionObject* object);
   void WakeAround(const btCollisionObject* object);
+  void QueueSupportChecks(const btCollisionObject* object);
+  void PostponeSupportChecks(const btCollisionObject* object);
+  void CheckSupport();
+  bool Supported(const btRigidBody& body, const btVector3& up) const;
   void AddBodyToBullet(RigidBody& b);
   void RemoveBodyFromBullet(RigidBody& b);
   void WriteBack();
@@ -122,6 +128,11 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Joint*> joints_;
   std::vector<Collider*> dirtyColliders_, dirtyScratch_;
   std::vector<RigidBody*> dirtyBodies_;
+  // Sleepers whose static support went: each is judged once no static collider near it has come or
+  // gone for kSupportQuietSteps (a track cut takes its old collider away some steps before the new
+  // one comes), and after kSupportLatestSteps at the latest.
+  std::vector<RigidBody*> supportChecks_;
+  static constexpr int64_t kSupportQuietSteps = 4, kSupportLatestSteps = 180;
   std::array<uint32_t, 32> matrix_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool structureDirty_ = true;

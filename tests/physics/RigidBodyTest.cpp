@@ -1,3 +1,4 @@
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +145,97 @@ TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
   restless->GetComponent<RigidBody>()->canSleep = false;
   Steps(240);
   EXPECT_FALSE(restless->GetComponent<RigidBody>()->IsSleeping());
+}
+
+// A body built asleep hangs where it was placed, costs the step nothing, and wakes like any sleeper:
+// a kinematic body swept into it, or a moving piece striking it, sets it falling.
+TEST_F(RigidBodyTest, StartAsleepRestsWherePlacedUntilStruck) {
+  MeshGround();
+  SceneObject* high = Box("High", Vec3(0.0f, 3.0f, 0.0f));
+  high->GetComponent<RigidBody>()->startAsleep = true;
+  SceneObject* struck = Box("Struck", Vec3(9.0f, 3.0f, 0.0f));
+  struck->GetComponent<RigidBody>()->startAsleep = true;
+  SceneObject* pusher = Box("Pusher", Vec3(-4.0f, 3.0f, 0.0f));
+  pusher->GetComponent<RigidBody>()->isKinematic = true;
+  Steps(30);
+  EXPECT_TRUE(high->GetComponent<RigidBody>()->IsSleeping());
+  EXPECT_EQ(high->transform.Position().y, 3.0f) << "asleep from the first step: it does not fall";
+  EXPECT_EQ(world->Stats().awake, 0) << "sleepers and a kinematic body left where it is cost nothing";
+  EXPECT_EQ(world->Stats().bodies, 3);
+
+  // The kinematic pusher sweeps through the first sleeper: it wakes, is pushed along and falls.
+  for (int i = 0; i < 60; ++i) {
+    pusher->transform.SetPosition(Vec3(-4.0f + i * 0.1f, 3.0f, 0.0f));
+    Steps(1);
+  }
+  EXPECT_FALSE(high->GetComponent<RigidBody>()->IsSleeping());
+  EXPECT_GT(high->transform.Position().x, 1.0f);
+  EXPECT_LT(high->transform.Position().y, 2.9f);
+  EXPECT_TRUE(struck->GetComponent<RigidBody>()->IsSleeping()) << "nothing has reached the other one yet";
+
+  // A piece thrown at the other sleeper wakes it.
+  SceneObject* thrown = Sphere("Thrown", Vec3(9.0f, 3.0f, -3.0f), 0.3f);
+  thrown->GetComponent<RigidBody>()->useGravity = false;
+  thrown->GetComponent<RigidBody>()->SetVelocity(Vec3(0.0f, 0.0f, 8.0f));
+  Steps(60);
+  EXPECT_LT(struck->transform.Position().y, 2.5f) << "struck, it falls";
+
+  // Only a first build starts asleep: a body made dynamic again later, or given a push at once, moves.
+  SceneObject* pushed = Box("Pushed", Vec3(-8.0f, 3.0f, 0.0f));
+  pushed->GetComponent<RigidBody>()->startAsleep = true;
+  pushed->GetComponent<RigidBody>()->SetVelocity(Vec3(0.0f, 0.0f, 1.0f));
+  Steps(10);
+  EXPECT_GT(pushed->transform.Position().z, 0.1f);
+}
+
+// A static collider that goes wakes only the sleepers it held up, once whatever replaces it stands:
+// a track cut in two keeps the wall on the remaining part asleep, and a box over the cut-out stretch
+// falls.
+TEST_F(RigidBodyTest, SleepersJudgeTheirSupportAfterTheStaticWorldChanges) {
+  SceneObject* ground = MeshGround();
+  SceneObject* kept = Box("Kept", Vec3(-5.0f, 0.505f, 0.0f));
+  SceneObject* dropped = Box("Dropped", Vec3(5.0f, 0.505f, 0.0f));
+  for (SceneObject* o : {kept, dropped}) o->GetComponent<RigidBody>()->startAsleep = true;
+  Steps(2);
+  // The floor goes; two steps later only its left half comes back (as a cut track would).
+  SceneObject::Destroy(ground);
+  Steps(2);
+  SceneObject* left = MeshGround(20.0f);
+  left->transform.SetPosition(Vec3(-10.0f, 0.0f, 0.0f));  // covers x from -20 to 0
+  Steps(1);
+  EXPECT_TRUE(dropped->GetComponent<RigidBody>()->IsSleeping()) << "judged only once the static world is quiet";
+  Steps(60);
+  EXPECT_TRUE(kept->GetComponent<RigidBody>()->IsSleeping()) << "still held up by what replaced its floor";
+  EXPECT_EQ(kept->transform.Position().y, 0.505f);
+  EXPECT_LT(dropped->transform.Position().y, 0.0f) << "nothing under it any more: it falls";
+}
+
+// A kinematic body left where it is drops out of the step, yet still stops what falls on it, is never
+// reported asleep, and moves (pushing what it meets) as soon as code moves it again.
+TEST_F(RigidBodyTest, KinematicBodyStandingStillCostsNothingAndStillCollides) {
+  SceneObject* table = Box("Table", Vec3(0.0f, -0.5f, 0.0f), Vec3(4.0f, 1.0f, 4.0f));
+  auto* tableBody = table->GetComponent<RigidBody>();
+  tableBody->isKinematic = true;
+  Steps(2);
+  ASSERT_NE(tableBody->Handle(), nullptr);
+  EXPECT_FALSE(tableBody->Handle()->isActive());
+  EXPECT_FALSE(tableBody->IsSleeping());
+
+  SceneObject* box = Box("Box", Vec3(0.0f, 2.0f, 0.0f));
+  Steps(120);
+  EXPECT_NEAR(box->transform.Position().y, 0.5f, 0.03f) << "the resting table still holds the box up";
+
+  // Moved again, the table is back in the step and carries the box sideways with it.
+  for (int i = 1; i <= 60; ++i) {
+    table->transform.SetPosition(Vec3(0.0f, -0.5f + i * 0.02f, 0.0f));
+    Steps(1);
+    EXPECT_TRUE(tableBody->Handle()->isActive());
+  }
+  EXPECT_GT(box->transform.Position().y, 1.6f) << "lifted by the moving table";
+  Steps(2);
+  EXPECT_FALSE(tableBody->Handle()->isActive()) << "still again, it leaves the step";
+  Steps(60);
+  EXPECT_NEAR(box->transform.Position().y, 1.7f, 0.03f) << "and the box comes to rest on it";
 }
 
 // What a sleeping body rests on may be moved or removed by code; the body must notice and fall.

@@ -132,6 +132,7 @@ def main():
     ap.add_argument("--out", default="/tmp/playtest")
     ap.add_argument("--content", default="", help="another content folder (for trial levels)")
     ap.add_argument("--demo", default="", help="also write the planned touches as JSON lines to this file")
+    ap.add_argument("--frame-stats", action="store_true", help="also write each frame's cost to <out>/<tag>_frames.jsonl")
     ap.add_argument("--start-at", type=float, default=0.0, help="start tap at this time instead of when the level is ready")
     args = ap.parse_args()
 
@@ -180,6 +181,8 @@ def main():
             trace = os.path.join(args.out, tag + ".jsonl")
             cmd = [args.bin, "--seed", str(seed), "--fixed-dt", str(1 / FPS), "--window", args.window,
                    "--input", touch_file, "--trace", trace, "--data-dir", data_dir, "--seconds", str(args.seconds)] + EXTRA
+            if args.frame_stats:
+                cmd += ["--frame-stats", os.path.join(args.out, tag + "_frames.jsonl")]
             env = dict(os.environ)
             if args.screenshots:
                 env["SDL_VIDEODRIVER"] = "offscreen"

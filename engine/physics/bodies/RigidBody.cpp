@@ -23,6 +23,7 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
       .Field("useGravity", &RigidBody::useGravity)
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("canSleep", &RigidBody::canSleep)
+      .Field("startAsleep", &RigidBody::startAsleep)
       .Field("constraints", &RigidBody::constraints)
       .Field("collisionDetection", &RigidBody::collisionDetection);
 }
@@ -175,7 +176,7 @@ void RigidBody::WakeUp() {
 }
 
 bool RigidBody::IsSleeping() const {
-  if (!body_) return false;
+  if (!body_ || isKinematic) return false;
   return body_->getActivationState() == ISLAND_SLEEPING;
 }
 

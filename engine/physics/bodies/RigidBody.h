@@ -64,6 +64,9 @@ class RigidBody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   bool canSleep = true;  // false keeps the body simulated even at rest
+  // Built asleep: the body rests where it was placed, costing the step nothing, until something wakes
+  // it (see Sleep). For pieces that stand still until they are struck.
+  bool startAsleep = false;
   int32_t constraints = 0;
   Quat constraintFrame{1.0f, 0.0f, 0.0f, 0.0f};  // the axes the position freeze flags refer to
   CollisionDetection collisionDetection = CollisionDetection::Discrete;
@@ -87,7 +90,8 @@ class RigidBody : public Component {
 
   // Sleep stops the body where it is (velocities zeroed) until something wakes it: an awake body
   // touching it, a move by code, a force, torque or non-zero velocity, a change of its shape, or
-  // WakeUp. Kinematic bodies and those with canSleep off never sleep.
+  // WakeUp. Kinematic bodies and those with canSleep off never sleep (a kinematic body left where it
+  // is drops out of Bullet's step until it is moved again, but that is no sleep the game can see).
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
@@ -137,11 +141,14 @@ class RigidBody : public Component {
   bool compoundChildren_ = false;  // shape is the compound (else the single collider's own shape)
   int depth_ = 0;                  // ancestors of its object; parents write their pose back first
   uint64_t poseVersion_ = 0;       // transform version after our last write or read
+  int64_t lastMovedStep_ = 0;      // kinematic: the world's step count when code last moved it
   Vec3 heldPosition_{0.0f};
   Quat heldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 pendingVelocity_{0.0f}, pendingAngular_{0.0f};
   Vec3 stepStartVelocity_{0.0f}, stepStartAngular_{0.0f};  // at the start of the last step (radians/s)
   bool hasPendingVelocity_ = false, hasPendingAngular_ = false;
+  bool supportCheckQueued_ = false;
+  int64_t supportCheckDue_ = 0, supportCheckLatest_ = 0;  // steps (see PhysicsWorld::CheckSupport)
   size_t registryIndex_ = SIZE_MAX;
 };
 
