@@ -48,9 +48,13 @@ void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Col
   }
   wall.SetActive(false);
   bricks->SetActive(true);
+  // Standing bricks may leave their bodies and colliders switched off (nothing but the wall's face is
+  // struck before the blow, so they cost the physics step nothing): they come on now.
+  for (cw::Collider* collider : bricks->GetComponentsInChildren<cw::Collider>()) collider->SetEnabled(true);
   const std::vector<cw::RigidBody*> bodies = bricks->GetComponentsInChildren<cw::RigidBody>();
   for (cw::RigidBody* body : bodies) {
     // A body just made dynamic is set up by the engine before it takes the push.
+    body->SetEnabled(true);
     body->isKinematic = false;
     body->AddExplosionForce(force, centre, radius, 0.0f, cw::ForceMode::Force);
   }

@@ -278,10 +278,13 @@ TEST_F(HandContacts, AMultiplierWallSetsTheMultiplierWithoutPoints) {
   cw::SceneObject* bricks = cw::SceneObject::Create("WallPieces", block);
   cw::SceneObject* brick = cw::SceneObject::Create("Brick", bricks);
   brick->transform.SetPosition({1.0f, 0.5f, 8.5f});
-  brick->AddComponent<cw::BoxCollider>();
+  auto* brickCollider = brick->AddComponent<cw::BoxCollider>();
   auto* brickBody = brick->AddComponent<cw::RigidBody>();
   brickBody->isKinematic = true;
   brickBody->useGravity = false;
+  // As the shipped wall stands: the brick is drawn, its body and collider are off until the blow.
+  brickCollider->SetEnabled(false);
+  brickBody->SetEnabled(false);
   multiplier->wallFracturesRoot = bricks;
   world->Frame(kDt);
 
@@ -292,6 +295,8 @@ TEST_F(HandContacts, AMultiplierWallSetsTheMultiplierWithoutPoints) {
   // The wall gives way to its bricks, which are blown away from it.
   EXPECT_FALSE(wall->ActiveSelf());
   EXPECT_FALSE(brickBody->isKinematic);
+  EXPECT_TRUE(brickBody->IsEnabled());
+  EXPECT_TRUE(brickCollider->IsEnabled());
   RunFor(0.1f);
   EXPECT_GT(brick->transform.Position().x, 1.0f);
 
