@@ -47,6 +47,9 @@ function(cw_link target)
   endforeach()
 endfunction()
 
+# The shipped content with the tests' own content laid over it (made by tests/CMakeLists.txt).
+set(CW_TEST_CONTENT_DIR ${CMAKE_BINARY_DIR}/test-content)
+
 # cw_test(NAME SOURCES ... MODULES ...): one GoogleTest executable run by ctest.
 function(cw_test name)
   cmake_parse_arguments(T "" "" "SOURCES;MODULES" ${ARGN})
@@ -54,7 +57,11 @@ function(cw_test name)
   target_compile_options(${name} PRIVATE ${CW_WARNINGS})
   cw_link(${name} ${T_MODULES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE CW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE CW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             CW_TEST_CONTENT_DIR="${CW_TEST_CONTENT_DIR}")
+  if(TARGET cw_test_content)
+    add_dependencies(${name} cw_test_content)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endfunction()

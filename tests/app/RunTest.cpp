@@ -55,6 +55,20 @@ AppOptions HeadlessRun(const Scratch& s, const std::string& tag, int frames) {
   return o;
 }
 
+// When the first level is ready in a run of the shipped game with no input (runs replay exactly, so a
+// scripted run sees it at the same moment): scripts start from there, however long the build takes.
+double LevelReadyAt(const Scratch& s) {
+  AppOptions probe = HeadlessRun(s, "probe", 60 * 10);
+  if (RunGame(probe) != 0) return -1.0;
+  std::ifstream in(probe.tracePath);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("\"level_ready\"") == std::string::npos) continue;
+    const auto t = line.find("\"t\":");
+    if (t != std::string::npos) return std::stod(line.substr(t + 4));
+  }
+  return -1.0;
+}
+
 }  // namespace
 
 TEST(ContentCheck, ListsEveryProblemWithFileAndField) {
@@ -85,19 +99,27 @@ TEST(ContentCheck, ListsEveryProblemWithFileAndField) {
 TEST(ContentCheck, ShippedContentHasNoProblems) {
   std::ostringstream out;
   EXPECT_EQ(CheckContent(std::string(CW_SOURCE_DIR) + "/content", out), 0u) << out.str();
+  // Nor the tests' own levels and scenes laid over it.
+  std::ostringstream withTests;
+  EXPECT_EQ(CheckContent(CW_TEST_CONTENT_DIR, withTests), 0u) << withTests.str();
 }
 
 TEST(HeadlessRun, TheShippedGameBuildsItsLevelAndReplaysExactly) {
   Scratch s("run");
-  // A press on the start prompt, then a slow drag to the side and back: the level starts and plays.
-  std::string touches = R"({"touches": [{"at": 1.0, "phase": "down", "u": 0.5, "v": 0.3})";
+  // A press on the start prompt once the level is up, then a slow drag to the side and back: the level
+  // starts and plays.
+  const double ready = LevelReadyAt(s);
+  ASSERT_GT(ready, 0.0) << "the shipped game never built its first level";
+  const double start = ready + 0.5;
+  std::string touches = R"({"touches": [{"at": )" + std::to_string(start) + R"(, "phase": "down", "u": 0.5, "v": 0.3})";
   for (int i = 1; i <= 60; ++i) {
-    touches += R"(, {"at": )" + std::to_string(1.0 + 0.05 * i) + R"(, "phase": "move", "u": )" +
+    touches += R"(, {"at": )" + std::to_string(start + 0.05 * i) + R"(, "phase": "move", "u": )" +
                std::to_string(0.5 + 0.25 * std::sin(i * 0.1)) + R"(, "v": 0.3})";
   }
-  touches += R"(, {"at": 4.1, "phase": "up", "u": 0.5, "v": 0.3}]})";
+  touches += R"(, {"at": )" + std::to_string(start + 3.1) + R"(, "phase": "up", "u": 0.5, "v": 0.3}]})";
   std::string script = s.Write("touches.json", touches);
-  AppOptions a1 = HeadlessRun(s, "a", 360), b1 = HeadlessRun(s, "b", 360);
+  const int frames = static_cast<int>((start + 5.0) * 60.0);
+  AppOptions a1 = HeadlessRun(s, "a", frames), b1 = HeadlessRun(s, "b", frames);
   a1.inputScript = b1.inputScript = script;
   ASSERT_EQ(RunGame(a1), 0);
   ASSERT_EQ(RunGame(b1), 0);
@@ -227,9 +249,12 @@ TEST(InputScript, RejectsBadFilesByEntry) {
 
 TEST(HeadlessRun, APressNeedsAnActiveButtonOfThatName) {
   Scratch s("press");
-  // The vibration switch is on the main menu; the next-level button is not shown before a level ends.
-  AppOptions ok = HeadlessRun(s, "ok", 90);
-  ok.inputScript = s.Write("ok.jsonl", "{\"t\": 1.0, \"press\": \"VibrateButton\"}\n");
+  // The vibration switch is on the main menu once the level is up; the next-level button is not shown
+  // before a level ends.
+  const double ready = LevelReadyAt(s);
+  ASSERT_GT(ready, 0.0) << "the shipped game never built its first level";
+  AppOptions ok = HeadlessRun(s, "ok", static_cast<int>((ready + 1.5) * 60.0));
+  ok.inputScript = s.Write("ok.jsonl", "{\"t\": " + std::to_string(ready + 0.5) + ", \"press\": \"VibrateButton\"}\n");
   EXPECT_EQ(RunGame(ok), 0);
   EXPECT_NE(ReadAll(s.dir / "trace_ok.jsonl").find("vibrate_switch"), std::string::npos);
   AppOptions bad = HeadlessRun(s, "bad", 90);

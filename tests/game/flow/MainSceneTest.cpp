@@ -25,10 +25,11 @@ TEST_F(MainSceneTest, TheSceneWiresTheGameAndBuildsTheFirstLevelUnderTheCameraRi
   GameManager* game = GameManager::instance;
   ASSERT_NE(game, nullptr);
   ASSERT_NE(UIManager::instance, nullptr);
-  EXPECT_EQ(game->levelNames.size(), 12u);
-  EXPECT_EQ(game->levelNames.front(), "Level01");
-  EXPECT_EQ(game->levelNames.back(), "Level12");
-  EXPECT_EQ(game->tutorialLevelName, "Tutorial");
+  // The list is whatever the content says; each name in it (and the tutorial) is a level that loads.
+  ASSERT_FALSE(game->levelNames.empty());
+  for (const std::string& name : game->levelNames) EXPECT_NE(LevelDefiner::Find(name), nullptr) << name;
+  ASSERT_FALSE(game->tutorialLevelName.empty());
+  EXPECT_NE(LevelDefiner::Find(game->tutorialLevelName), nullptr) << game->tutorialLevelName;
   EXPECT_NE(game->plusOnePrefab, nullptr);
   EXPECT_NE(game->groundMaterial, nullptr);
 
@@ -53,9 +54,15 @@ TEST_F(MainSceneTest, TheSceneWiresTheGameAndBuildsTheFirstLevelUnderTheCameraRi
   ASSERT_NE(rig->TheCam(), nullptr);
   EXPECT_EQ(rig->Owner()->Parent(), nullptr);
 
-  // Start-up builds level 1; once done the rig rides under the new runner at its starting offset.
-  world->RunFor(1.5f);
-  EXPECT_FALSE(creator->IsBuilding());
+  // Start-up builds the first level in the list; once done the rig rides under the new runner at its
+  // starting offset. However long the build takes, it ends (a frame cap stands in for "never").
+  world->Frame(kDt);  // the game controller starts the build before its first frame
+  EXPECT_TRUE(creator->IsBuilding());
+  for (int i = 0; i < 60 * 60 && creator->IsBuilding(); ++i) world->Frame(kDt);
+  ASSERT_FALSE(creator->IsBuilding());
+  const auto ready = TraceEvents("level_ready");
+  ASSERT_EQ(ready.size(), 1u);
+  EXPECT_EQ(ready[0].value("name", ""), game->levelNames.front());
   ASSERT_NE(game->playerScript.Get(), nullptr);
   EXPECT_EQ(rig->Owner()->Parent(), game->playerScript->Owner());
   EXPECT_NEAR(glm::distance(rig->transform().LocalPosition(), rig->OgPos()), 0.0f, 1e-3f);

@@ -37,6 +37,7 @@
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
 #include "runner/PlayerScript.h"
+#include "tests/game/ShippedLevels.h"
 #include "tests/game/TraceEvents.h"
 #include "tests/platform/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
@@ -56,7 +57,8 @@ class FullLevelTest : public ::testing::Test {
     cw::ContentErrors::SetQuiet(true);
     cw::ContentErrors::Clear();
     cw::Assets::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    // The shipped content with the tests' own levels (the short TestFinish) laid over it.
+    cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
     cw::SaveStore::Open(scratch.path);
     cw::Analytics::Open({});
     tracePath = (scratch.path / "trace.jsonl").string();
@@ -79,6 +81,7 @@ class FullLevelTest : public ::testing::Test {
     cw::SaveStore::Close();
     cw::Time::SetTimeScale(1.0f);
     cw::Assets::Clear();
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
   }
 
   // The shipped scene, playing `levels` in place of its own list (set before the first frame, when the
@@ -144,7 +147,8 @@ class FullLevelTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFollowingLevel) {
-  GameManager* game = LoadScene({"TestFinish", "Level01"});
+  const std::string first = gametest::ReadShippedLevels().names.at(0);
+  GameManager* game = LoadScene({"TestFinish", first});
   ASSERT_NE(game, nullptr);
   UIManager* screens = UIManager::instance;
   ASSERT_NE(screens, nullptr);
@@ -203,7 +207,7 @@ TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFoll
   ASSERT_NE(game->playerScript.Get(), nullptr);
   const auto ready = TraceEvents("level_ready");
   ASSERT_EQ(ready.size(), 2u);
-  EXPECT_EQ(ready.back().value("name", ""), "Level01");
+  EXPECT_EQ(ready.back().value("name", ""), first);
   EXPECT_EQ(ready.back().value("level", 0), 2);
   EXPECT_TRUE(ScreenShown(screens->canvasGroups[1]));
   EXPECT_EQ(game->cameraManager->Owner()->Parent(), game->playerScript->Owner());
@@ -225,7 +229,8 @@ TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFoll
 // A level name without a definition names the file on the loading screen, then the next level in the
 // list is built; the saved progress stays, and a list where nothing can be built ends the tries.
 TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
-  GameManager* game = LoadScene({"NoSuchLevel", "Level01"});
+  const std::string first = gametest::ReadShippedLevels().names.at(0);
+  GameManager* game = LoadScene({"NoSuchLevel", first});
   ASSERT_NE(game, nullptr);
   UIMainMenuCanvas* menu = UIManager::instance ? UIManager::instance->uIMainMenuCanvas.Get() : nullptr;
   ASSERT_TRUE(menu && menu->loadingScreen);
@@ -242,7 +247,7 @@ TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
   EXPECT_EQ(game->playerScript.Get(), nullptr);
 
   ASSERT_TRUE(RunUntil(GameManager::kMissingLevelWait + 5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
-  EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), "Level01");
+  EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), first);
   EXPECT_EQ(TraceEvents("level_skipped").size(), 1u);
   EXPECT_EQ(game->currentLevel, 2);
   EXPECT_EQ(cw::SaveStore::Instance().GetInt("Level", 1), 1) << "skipping saves nothing";

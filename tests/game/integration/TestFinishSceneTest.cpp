@@ -1,6 +1,6 @@
-// "Scenes/TestFinish" is the shipped scene playing the short finish level first (for scripted runs of
-// the level end in the app). It must stay the shipped scene in every other respect, or those runs stop
-// showing what players get.
+// "Scenes/TestFinish" (in tests/content) is the shipped scene playing the short finish level first, for
+// scripted runs of the level end in the app. It must stay the shipped scene in every other respect, or
+// those runs stop showing what players get.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,8 +10,9 @@
 
 namespace {
 
+// A scene from the merged test content: the shipped scenes and the tests' own.
 nlohmann::json ReadScene(const std::string& name) {
-  std::ifstream in(std::string(CW_SOURCE_DIR) + "/content/Scenes/" + name + ".json");
+  std::ifstream in(std::string(CW_TEST_CONTENT_DIR) + "/Scenes/" + name + ".json");
   return nlohmann::json::parse(in, nullptr, false);
 }
 

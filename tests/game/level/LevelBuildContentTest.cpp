@@ -14,9 +14,11 @@
 #include "engine/scene/Template.h"
 #include "end/EndPlatform.h"
 #include "game/GameManager.h"
+#include "level/ItemKinds.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
 #include "runner/PlayerScript.h"
+#include "tests/game/ShippedLevels.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ class LevelBuildContentTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(GameManager::instance, nullptr);
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    // The shipped content with the tests' own levels (TestGap) laid over it.
+    cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
     cw::ContentErrors::Clear();
     cw::ContentErrors::SetQuiet(true);
     cw::Random::Seed(11);
@@ -41,6 +44,7 @@ class LevelBuildContentTest : public testing::Test {
     }
   }
   void TearDown() override {
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     cw::ContentErrors::Clear();
     cw::ContentErrors::SetQuiet(false);
   }
@@ -68,11 +72,29 @@ class LevelBuildContentTest : public testing::Test {
   LevelCreator* creator = nullptr;
 };
 
+// The first level the game plays that has gaps, whichever that is in the shipped list.
+std::string FirstLevelWithGaps(int& gaps, int& items) {
+  for (const std::string& name : gametest::ReadShippedLevels().names) {
+    auto level = LevelDefiner::Find(name);
+    if (!level) continue;
+    gaps = items = 0;
+    for (const auto& item : level->trackItems) {
+      gaps += ItemKinds::IsGap(item.prefabType) ? 1 : 0;
+      items += item.prefabType == LevelDefiner::PrefabType::Empty ? 0 : 1;
+    }
+    if (gaps > 0) return name;
+  }
+  return "";
+}
+
 TEST_F(LevelBuildContentTest, GapItemsCutTheirGapsAndThePlatformStandsAtTheEnd) {
-  Build("Level02");  // two plank gaps
-  EXPECT_EQ(CountNamed(controller, "TrackMeshPart"), 2);
-  EXPECT_EQ(CountNamed(controller, "TrackMeshSidePart"), 2);
-  EXPECT_EQ(creator->ItemsPlaced(), 17);
+  int gaps = 0, items = 0;
+  const std::string name = FirstLevelWithGaps(gaps, items);
+  ASSERT_FALSE(name.empty()) << "no shipped level has a gap";
+  Build(name);
+  EXPECT_EQ(CountNamed(controller, "TrackMeshPart"), gaps) << name;
+  EXPECT_EQ(CountNamed(controller, "TrackMeshSidePart"), gaps) << name;
+  EXPECT_EQ(creator->ItemsPlaced(), items) << name;
   const EndPlatform* platform = controller->GetComponentInChildren<EndPlatform>();
   ASSERT_NE(platform, nullptr);
   cw::PathHolder* path = Runner() ? Runner()->myPath.Get() : nullptr;

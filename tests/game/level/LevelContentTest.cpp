@@ -1,6 +1,7 @@
 // The game's own level content, and the whole-content check that --check-content runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "level/LevelDefiner.h"
 #include "level/RoadMeshCreator.h"
 #include "../../platform/ScratchDir.h"
+#include "tests/game/ShippedLevels.h"
 
 namespace {
 
@@ -32,12 +34,17 @@ class LevelContentTest : public testing::Test {
   cw::World world;
 };
 
-// Every level the game plays exists and its track keeps the whole surface between world heights -1 and 2,
+// Every level the game plays (and every test level) exists and its track keeps the whole surface between world heights -1 and 2,
 // where the runner's ground test looks, and is long enough for its items.
 TEST_F(LevelContentTest, EveryLevelLoadsAndItsTrackStaysInTheGroundBand) {
-  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-  std::vector<std::string> names = {"Tutorial", "TestGap"};
-  for (int i = 1; i <= 12; ++i) names.push_back((i < 10 ? "Level0" : "Level") + std::to_string(i));
+  // Every level the game plays, and the tests' own levels laid over the shipped content.
+  cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
+  std::vector<std::string> names = gametest::AllShippedLevelNames();
+  ASSERT_GE(names.size(), 2u);
+  for (const std::string& path : cw::Assets::ListAll()) {
+    const std::string shipped = std::string(CW_SOURCE_DIR "/content/") + path + ".json";
+    if (path.rfind("Levels/", 0) == 0 && !std::filesystem::exists(shipped)) names.push_back(path.substr(7));
+  }
   for (const std::string& name : names) {
     auto level = LevelDefiner::Find(name);
     ASSERT_NE(level, nullptr) << name;
@@ -60,6 +67,20 @@ TEST_F(LevelContentTest, EveryLevelLoadsAndItsTrackStaysInTheGroundBand) {
     EXPECT_LT(lastGroup, path->Length() - 15.0f) << name << ": the last items could reach the end platform";
     cw::SceneObject::Destroy(track);
     world.Frame(1.0f / 60.0f);
+  }
+}
+
+// The shipped content holds only what the game plays: every level definition under content/Levels is
+// the tutorial or in the list, and every name in the list has one. Trial levels live in tests/content.
+TEST_F(LevelContentTest, ShippedLevelsAreTheOnesThePlayerPlays) {
+  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+  const std::vector<std::string> played = gametest::AllShippedLevelNames();
+  ASSERT_FALSE(played.empty());
+  for (const std::string& name : played) EXPECT_NE(LevelDefiner::Find(name), nullptr) << name;
+  for (const std::string& path : cw::Assets::ListAll()) {
+    if (path.rfind("Levels/", 0) != 0) continue;
+    EXPECT_NE(std::find(played.begin(), played.end(), path.substr(7)), played.end())
+        << path << " ships but is never played: a trial level belongs in tests/content";
   }
 }
 
