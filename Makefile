@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLEARWAY = ./$(BUILD)/app/clearway
 
-.PHONY: all deps configure build play test bench check-content sounds clean
+.PHONY: all deps configure build play test bench check-content sounds screens clean
 
 all: build
 
@@ -40,6 +40,10 @@ bench: build
 
 check-content: build
 	$(CLEARWAY) --check-content
+
+# The interface in five window shapes, written to docs/screens/.
+screens: build
+	bash tools/screens.sh $(BUILD)
 
 # Writes every sound under content/Sounds from the recipes in tools/soundgen.
 sounds: build

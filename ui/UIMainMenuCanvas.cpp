@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Trace.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/scene/SceneObject.h"
@@ -14,6 +15,9 @@
 CW_REGISTER_COMPONENT(UIMainMenuCanvas)
 
 namespace {
+
+// Saved switch of the sound: on unless the player turned it off.
+constexpr const char* kSoundOffKey = "SoundOff";
 
 // The loading screen's children: the message shown when a level cannot be built, and the "loading"
 // caption it replaces while it is shown.
@@ -36,6 +40,9 @@ void UIMainMenuCanvas::Reflect(cw::TypeBuilder<UIMainMenuCanvas>& t) {
       .Field("vibrateOnSprite", &UIMainMenuCanvas::vibrateOnSprite)
       .Field("vibrateOffSprite", &UIMainMenuCanvas::vibrateOffSprite)
       .Field("vibrateButton", &UIMainMenuCanvas::vibrateButton)
+      .Field("soundOnSprite", &UIMainMenuCanvas::soundOnSprite)
+      .Field("soundOffSprite", &UIMainMenuCanvas::soundOffSprite)
+      .Field("soundButton", &UIMainMenuCanvas::soundButton)
       .Field("coinsAmountObject", &UIMainMenuCanvas::coinsAmountObject)
       .Field("coinsAmountLabel", &UIMainMenuCanvas::coinsAmountLabel)
       .Field("levelsProgresBar", &UIMainMenuCanvas::levelsProgresBar)
@@ -59,6 +66,7 @@ void UIMainMenuCanvas::Reflect(cw::TypeBuilder<UIMainMenuCanvas>& t) {
       .Field("connnectorColor", &UIMainMenuCanvas::connnectorColor)
       .Method("ShowLevelsProgressBar", &UIMainMenuCanvas::ShowLevelsProgressBar)
       .Method("SwitchVibrateButton", &UIMainMenuCanvas::SwitchVibrateButton)
+      .Method("SwitchSoundButton", &UIMainMenuCanvas::SwitchSoundButton)
       .Method("StartButtonClicked", &UIMainMenuCanvas::StartButtonClicked);
 }
 
@@ -74,10 +82,12 @@ void UIMainMenuCanvas::ShowLevelsProgressBar() {
     Show(levelsProgresBar, false);
     Show(slideToStart, true);
     Show(vibrateButton, false);
+    Show(soundButton, false);
     return;
   }
   Show(levelsProgresBar, true);
   Show(vibrateButton, true);
+  Show(soundButton, true);
 
   const int32_t first = 5 * (level / 5 - (level % 5 == 0 ? 1 : 0)) + 1;
   const int32_t pos = level - first + 1;
@@ -119,6 +129,24 @@ void UIMainMenuCanvas::SwitchVibrateButton() {
   }
   cw::SaveStore::Instance().SetBool("VibrateOff", game->vibrateOff);
   cw::Trace::Write("vibrate_switch", {{"off", game->vibrateOff}});
+}
+
+void UIMainMenuCanvas::OnCreate() {
+  SwitchSound(cw::SaveStore::Instance().GetBool(kSoundOffKey, false));
+  cw::Audio::PlayMusic();
+}
+
+void UIMainMenuCanvas::SwitchSound(bool off) {
+  cw::Image* image = soundButton ? soundButton->GetComponent<cw::Image>() : nullptr;
+  if (image) image->SetSprite(off ? soundOffSprite : soundOnSprite);
+  cw::Audio::SetEnabled(!off);
+}
+
+void UIMainMenuCanvas::SwitchSoundButton() {
+  const bool off = cw::Audio::IsEnabled();
+  SwitchSound(off);
+  cw::SaveStore::Instance().SetBool(kSoundOffKey, off);
+  cw::Trace::Write("sound_switch", {{"off", off}});
 }
 
 void UIMainMenuCanvas::StartButtonClicked() {

@@ -1,4 +1,5 @@
-// The main menu: the loading screen, the level strip, the start prompt and the vibration switch.
+// The main menu: the loading screen, the level strip, the start prompt and the vibration and sound
+// switches.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,9 @@ class UIMainMenuCanvas : public cw::Component {
   std::shared_ptr<cw::Sprite> vibrateOnSprite;
   std::shared_ptr<cw::Sprite> vibrateOffSprite;
   cw::Ref<cw::SceneObject> vibrateButton;
+  std::shared_ptr<cw::Sprite> soundOnSprite;
+  std::shared_ptr<cw::Sprite> soundOffSprite;
+  cw::Ref<cw::SceneObject> soundButton;
   cw::Ref<cw::SceneObject> coinsAmountObject;
   cw::Ref<cw::TextLabel> coinsAmountLabel;
   cw::Ref<cw::SceneObject> levelsProgresBar;
@@ -34,6 +38,10 @@ class UIMainMenuCanvas : public cw::Component {
   void ShowLevelsProgressBar();
   void SwitchVibrate(bool off);
   void SwitchVibrateButton();
+  // Sound on or off as the save store has it (on for a new player), and the music started.
+  void OnCreate() override;
+  void SwitchSound(bool off);
+  void SwitchSoundButton();
   void StartButtonClicked();
   void UpdateCoinsAmount(float amount);
   // Shown on the loading screen when a level cannot be built (the game keeps running).

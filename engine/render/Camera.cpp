@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/RenderRegistry.h"
@@ -41,8 +43,16 @@ Mat4 Camera::ViewMatrix() const {
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     const float n = nearClip > 1e-4f ? nearClip : 1e-4f;
     const float f = farClip > n * 1.001f ? farClip : n * 1.001f;
-    const float fov = glm::radians(Clamp(fieldOfView, 0.1f, 179.0f));
-    return glm::perspectiveLH_NO(fov, aspect > 0.0f ? aspect : 1.0f, n, f);
+    const float a = aspect > 0.0f ? aspect : 1.0f;
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(a)), a, n, f);
+}
+
+float Camera::VerticalFieldOfView(float aspect) const {
+    const float fov = Clamp(fieldOfView, 0.1f, 179.0f);
+    if (!(minAspect > 0.0f) || !(aspect > 0.0f) || aspect >= minAspect) return fov;
+    // Narrower than minAspect: as tall a view as keeps the width that minAspect had.
+    const float halfTan = std::tan(glm::radians(fov) * 0.5f) * minAspect / aspect;
+    return Clamp(glm::degrees(2.0f * std::atan(halfTan)), 0.1f, 179.0f);
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const {
@@ -58,6 +68,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClip", &Camera::nearClip)
         .Field("farClip", &Camera::farClip)
+        .Field("minAspect", &Camera::minAspect)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("layerCullDistances", &Camera::layerCullDistances_);
 }

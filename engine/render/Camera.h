@@ -19,6 +19,9 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // The narrowest width / height at which fieldOfView holds as it is. A narrower window (a tall
+    // phone) gets a taller view instead, so what is seen from side to side stays; 0 = always as is.
+    float minAspect = 0.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
     Camera();
@@ -35,6 +38,8 @@ public:
     Mat4 ViewMatrix() const;
     // aspect = width / height of the target.
     Mat4 ProjectionMatrix(float aspect) const;
+    // The vertical field of view drawn at this aspect, in degrees (fieldOfView unless minAspect widens it).
+    float VerticalFieldOfView(float aspect) const;
     // World point to window pixels (origin bottom left) and depth in scene units in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const;
 

@@ -17,7 +17,7 @@ public:
     std::string targetComponent;  // type name; empty = the first component that has the method
     std::string method;
     bool interactable = true;
-    std::string sound = "button_press";  // the effect a press plays; empty for none
+    std::string sound = "ui_click";  // the effect a press plays; empty for none
 
     // Runs the bound operation; false (with a message naming the button) when the binding is broken.
     bool Invoke();

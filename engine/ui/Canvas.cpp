@@ -40,9 +40,11 @@ Canvas::~Canvas() {
 
 const std::vector<Canvas*>& Canvas::All() { return List().items; }
 
-float Canvas::ScaleFor(int widthPx, int heightPx) const {
-    return RectLayout::CanvasScale(Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)),
-                                   referenceResolution, matchWidthOrHeight);
+float Canvas::ScaleFor(int widthPx, int heightPx) const { return FrameFor(widthPx, heightPx).scale; }
+
+RectLayout::CanvasFrame Canvas::FrameFor(int widthPx, int heightPx) const {
+    return RectLayout::CanvasArea(Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)), referenceResolution,
+                                  matchWidthOrHeight, portraitColumn);
 }
 
 }  // namespace cw

@@ -15,6 +15,21 @@ float CanvasScale(Vec2 windowPx, Vec2 referenceResolution, float match) {
     return std::exp2(logW + (logH - logW) * m);
 }
 
+CanvasFrame CanvasArea(Vec2 windowPx, Vec2 referenceResolution, float match, bool portraitColumn) {
+    CanvasFrame f;
+    const bool valid = windowPx.x > 0.0f && windowPx.y > 0.0f && referenceResolution.x > 0.0f && referenceResolution.y > 0.0f;
+    const bool wider = valid && windowPx.x * referenceResolution.y > windowPx.y * referenceResolution.x;
+    f.scale = portraitColumn && wider ? windowPx.y / referenceResolution.y : CanvasScale(windowPx, referenceResolution, match);
+    f.window.max = Vec2(std::max(windowPx.x, 0.0f), std::max(windowPx.y, 0.0f)) / f.scale;
+    f.area = f.window;
+    if (portraitColumn && wider) {
+        const float margin = (f.window.max.x - referenceResolution.x) * 0.5f;
+        f.area.min.x = margin;
+        f.area.max.x = margin + referenceResolution.x;
+    }
+    return f;
+}
+
 UiRectArea ChildRect(const UiRectArea& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                      Vec2 anchoredPosition, Vec2 sizeDelta) {
     const Vec2 psize = parent.Size();

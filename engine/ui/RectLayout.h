@@ -18,6 +18,19 @@ namespace RectLayout {
 // a window twice as wide and half as tall keeps the same scale.
 float CanvasScale(Vec2 windowPx, Vec2 referenceResolution, float match);
 
+// Where a canvas lays out, in canvas units: `window` is the whole window, `area` the part the canvas's
+// children are placed in. Normally both are the window, at CanvasScale. With portraitColumn, a window
+// wider than the reference's aspect keeps the reference's layout: the scale follows the height and the
+// area is a column of the reference's aspect centred in the window (what lies beside it is the 3D view;
+// elements that fill the window, such as a dimming backdrop, still reach it). A narrower window follows
+// the width as usual, so a tall phone gets more room between the top and bottom edges.
+struct CanvasFrame {
+    float scale = 1.0f;  // window pixels per canvas unit
+    UiRectArea window;
+    UiRectArea area;
+};
+CanvasFrame CanvasArea(Vec2 windowPx, Vec2 referenceResolution, float match, bool portraitColumn);
+
 // Rectangle of a child inside its parent's rectangle: the anchors pick the corners as fractions of the
 // parent, sizeDelta grows the anchored area, and the pivot (a fraction of the child) sits at the anchor
 // reference point moved by anchoredPosition.

@@ -74,6 +74,33 @@ float VibrateOff(float u, float v) {
     return std::min(Phone(u, v), Capsule(u, v, -0.75f, -0.75f, 0.75f, 0.75f, 0.07f));
 }
 
+// A loudspeaker facing right: a small box and its cone, left of the middle.
+float Speaker(float u, float v) {
+    const float box = RoundedBox(u + 0.52f, v, 0.16f, 0.22f, 0.05f);
+    // The cone widens from the box to the mouth: inside between x -0.40 and 0.02, under its slanted edge.
+    const float k = 0.32f / 0.42f;
+    const float slant = (std::abs(v) - 0.20f - k * (u + 0.40f)) / std::sqrt(1.0f + k * k);
+    const float cone = std::max({slant, -0.40f - u, u - 0.02f});
+    return std::min(box, cone);
+}
+
+float SoundOn(float u, float v) {
+    float d = Speaker(u, v);
+    for (float r : {0.32f, 0.58f}) {  // waves spreading to the right of the mouth
+        const float arc = Ring(Length(u - 0.02f, v) - r, 0.09f);
+        const float shortArc = std::abs(v) - 0.65f * r;
+        const float rightOnly = -(u - 0.10f);
+        d = std::min(d, std::max({arc, shortArc, rightOnly}));
+    }
+    return d;
+}
+
+float SoundOff(float u, float v) {
+    const float cross = std::min(Capsule(u, v, 0.22f, -0.25f, 0.72f, 0.25f, 0.07f),
+                                 Capsule(u, v, 0.22f, 0.25f, 0.72f, -0.25f, 0.07f));
+    return std::min(Speaker(u, v), cross);
+}
+
 float Fruit(float u, float v) {
     const float body = std::min(Length(u + 0.22f, v + 0.12f), Length(u - 0.22f, v + 0.12f)) - 0.55f;
     const float stem = Capsule(u, v, 0.0f, 0.35f, 0.08f, 0.75f, 0.06f);
@@ -85,7 +112,7 @@ float Fruit(float u, float v) {
 
 const std::vector<std::string>& Names() {
     static const std::vector<std::string> names{"roundedRect", "circle", "hand", "vibrateOn", "vibrateOff",
-                                                "star", "fruit"};
+                                                "soundOn", "soundOff", "star", "fruit"};
     return names;
 }
 
@@ -110,6 +137,8 @@ float Distance(const SpriteShapeDesc& desc, float x, float y) {
         if (desc.shape == "hand") du = Hand(u, v);
         else if (desc.shape == "vibrateOn") du = VibrateOn(u, v);
         else if (desc.shape == "vibrateOff") du = VibrateOff(u, v);
+        else if (desc.shape == "soundOn") du = SoundOn(u, v);
+        else if (desc.shape == "soundOff") du = SoundOff(u, v);
         else if (desc.shape == "star") du = Star(u, v, 0.98f, 0.45f);
         else if (desc.shape == "fruit") du = Fruit(u, v * 1.0f + 0.05f);
         d = du * half;

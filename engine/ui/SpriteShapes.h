@@ -1,7 +1,7 @@
 #pragma once
 // Icons drawn from distance functions instead of image files: white shapes with soft edges that the
-// image's colour tints. Names: "roundedRect", "circle", "hand", "vibrateOn", "vibrateOff", "star",
-// "fruit".
+// image's colour tints. Names: "roundedRect", "circle", "hand", "vibrateOn", "vibrateOff", "soundOn",
+// "soundOff", "star", "fruit".
 #include <string>
 #include <vector>
 

@@ -16,6 +16,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
+    // Covers the whole window whatever the anchors say (a backdrop or dim behind a canvas's portrait
+    // column); its children lay out inside it.
+    bool fillWindow = false;
 
     Vec2 AnchoredPosition();
     void SetAnchoredPosition(Vec2 position);
@@ -27,7 +30,8 @@ public:
             .Field("anchorMax", &UIRect::anchorMax)
             .Field("pivot", &UIRect::pivot)
             .Field("anchoredPosition", &UIRect::anchoredPosition)
-            .Field("sizeDelta", &UIRect::sizeDelta);
+            .Field("sizeDelta", &UIRect::sizeDelta)
+            .Field("fillWindow", &UIRect::fillWindow);
     }
 
 private:

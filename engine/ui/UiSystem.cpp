@@ -88,10 +88,9 @@ const std::vector<UiSystem::Element>& UiSystem::Layout(int widthPx, int heightPx
         }
     }
     for (Canvas* canvas : canvases) {
-        const float scale = canvas->ScaleFor(widthPx, heightPx);
-        UiRectArea area;
-        area.max = Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)) / scale;
-        LayoutObject(canvas->Owner(), area, UiAffine::Scale(Vec2(scale)), 1.0f, true, true, true);
+        const RectLayout::CanvasFrame frame = canvas->FrameFor(widthPx, heightPx);
+        windowRect = frame.window;
+        LayoutObject(canvas->Owner(), frame.area, UiAffine::Scale(Vec2(frame.scale)), 1.0f, true, true, true);
     }
     return elements;
 }
@@ -106,8 +105,9 @@ void UiSystem::LayoutObject(SceneObject* object, const UiRectArea& parentRect, c
     UIRect* r = isCanvasRoot ? nullptr : object->GetComponent<UIRect>();
     if (r) {
         r->Sync();
-        e.rect = RectLayout::ChildRect(parentRect, r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition,
-                                       r->sizeDelta);
+        e.rect = r->fillWindow ? windowRect
+                               : RectLayout::ChildRect(parentRect, r->anchorMin, r->anchorMax, r->pivot,
+                                                       r->anchoredPosition, r->sizeDelta);
         // Scale and roll of the transform act about the pivot.
         const Vec2 pivotPos = e.rect.min + e.rect.Size() * r->pivot;
         const Vec3 scale = object->transform.LocalScale();

@@ -56,6 +56,7 @@ private:
 
     std::vector<Element> elements;
     std::vector<Canvas*> canvases;  // reused by every Layout
+    UiRectArea windowRect;          // the window of the canvas being laid out, in its units
     std::unordered_map<int, Ref<Button>> pressedByFinger;
     std::vector<GlyphQuad> glyphScratch;  // reused by every label, every frame
 };

@@ -342,7 +342,7 @@ TEST(HeadlessRun, LosingFocusPausesTheLevelUntilTheTapToContinue) {
       const std::string name = e["event"];
       if (name == "paused" || name == "resumed" || name == "focus" || name == "run_ended") continue;
       if (name == "ui.press" && e["button"] == "TapToContinue") continue;
-      if (name == "sound" && e["name"] == "button_press") continue;
+      if (name == "sound" && e["name"] == "ui_click") continue;
       if (e["t"].get<double>() > 7.9) break;
       // Analytics carry the wall clock and a session identity.
       for (const char* key : {"frame", "session", "time"}) e.erase(key);
@@ -350,8 +350,31 @@ TEST(HeadlessRun, LosingFocusPausesTheLevelUntilTheTapToContinue) {
     }
     return out;
   };
-  const auto a = game(events("plain")), b = game(withPause);
-  EXPECT_GT(a.size(), 20u);
+  const auto plainEvents = events("plain");
+  const auto a = game(plainEvents), b = game(withPause);
+  // The comparison means something only if the level went on after the pause: pieces struck, the runner hit.
+  const auto after = std::count_if(plainEvents.begin(), plainEvents.end(), [&](const nlohmann::json& e) {
+    return e["t"].get<double>() > pauseAt + 0.1 && (e["event"] == "score" || e["event"] == "runner_died");
+  });
+  EXPECT_GE(after, 3);
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << "event " << i;
   EXPECT_EQ(a.size(), b.size());
+}
+
+// The sound switch beside the vibration switch: on for a new player, stored when turned off, read
+// back on the next run (where a press turns it on again).
+TEST(HeadlessRun, TheSoundSwitchIsStoredAndReadBack) {
+  Scratch s("sound");
+  AppOptions first = HeadlessRun(s, "first", 90);
+  first.inputScript = s.Write("press.jsonl", "{\"t\": 1.0, \"press\": \"SoundButton\"}\n");
+  ASSERT_EQ(RunGame(first), 0);
+  AppOptions second = HeadlessRun(s, "second", 90);
+  second.dataDir = first.dataDir;
+  second.inputScript = first.inputScript;
+  ASSERT_EQ(RunGame(second), 0);
+  for (const auto& [tag, off] : {std::pair{"first", true}, std::pair{"second", false}}) {
+    const std::string trace = ReadAll(s.dir / ("trace_" + std::string(tag) + ".jsonl"));
+    EXPECT_NE(trace.find(std::string("{\"event\":\"sound_switch\"")), std::string::npos) << tag;
+    EXPECT_NE(trace.find(std::string("\"off\":") + (off ? "true" : "false") + ",\"t\""), std::string::npos) << tag << "\n" << trace;
+  }
 }

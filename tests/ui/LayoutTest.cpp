@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/ImageMesh.h"
@@ -27,6 +29,40 @@ TEST(CanvasScaleTest, FollowsWidthHeightOrTheirLogMean) {
             << c.window.x << "x" << c.window.y << " match " << c.match;
     }
     EXPECT_FLOAT_EQ(RectLayout::CanvasScale(Vec2(0, 0), ref, 0.0f), 1.0f);  // no window yet
+}
+
+// The five window shapes the game is shown in, and a square: a portrait column wherever the window is
+// wider than 9:16, the whole window (following the width) where it is narrower.
+TEST(CanvasAreaTest, WiderWindowsKeepAPortraitColumn) {
+    const Vec2 ref(1080.0f, 1920.0f);
+    struct Case {
+        Vec2 window;
+        float scale;
+        float areaMinX, areaMaxX, windowMaxX, windowMaxY;
+    } cases[] = {
+        {{540, 960}, 0.5f, 0, 1080, 1080, 1920},
+        {{1080, 1920}, 1.0f, 0, 1080, 1080, 1920},
+        {{720, 1600}, 720.0f / 1080, 0, 1080, 1080, 2400},  // taller than 9:16: more room top to bottom
+        {{1280, 720}, 0.375f, 1166.6667f, 2246.6667f, 3413.3333f, 1920},
+        {{1920, 1080}, 0.5625f, 1166.6667f, 2246.6667f, 3413.3333f, 1920},
+        {{1000, 1000}, 1000.0f / 1920, 420, 1500, 1920, 1920},
+    };
+    for (const auto& c : cases) {
+        const auto f = RectLayout::CanvasArea(c.window, ref, 0.0f, true);
+        const std::string at = std::to_string(c.window.x) + "x" + std::to_string(c.window.y);
+        EXPECT_NEAR(f.scale, c.scale, 1e-5f) << at;
+        EXPECT_NEAR(f.area.min.x, c.areaMinX, 1e-2f) << at;
+        EXPECT_NEAR(f.area.max.x, c.areaMaxX, 1e-2f) << at;
+        EXPECT_FLOAT_EQ(f.area.min.y, 0.0f) << at;
+        EXPECT_NEAR(f.area.max.y, c.windowMaxY, 1e-2f) << at;
+        EXPECT_NEAR(f.window.max.x, c.windowMaxX, 1e-2f) << at;
+        EXPECT_NEAR(f.window.max.y, c.windowMaxY, 1e-2f) << at;
+        // Without the column the canvas is the whole window at the plain scale.
+        const auto plain = RectLayout::CanvasArea(c.window, ref, 0.0f, false);
+        EXPECT_FLOAT_EQ(plain.scale, RectLayout::CanvasScale(c.window, ref, 0.0f)) << at;
+        EXPECT_FLOAT_EQ(plain.area.min.x, 0.0f) << at;
+        EXPECT_FLOAT_EQ(plain.area.max.x, plain.window.max.x) << at;
+    }
 }
 
 struct RectCase {

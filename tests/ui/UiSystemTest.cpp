@@ -186,6 +186,38 @@ TEST_F(UiSystemTest, CanvasScalesReferenceUnitsToPixels) {
     }
 }
 
+// A landscape window: the portrait column keeps a top-anchored element at the top edge, centred, at the
+// height's scale, while a backdrop that fills the window reaches both sides.
+TEST_F(UiSystemTest, PortraitColumnKeepsTheLayoutAndBackdropsFillTheWindow) {
+    canvasObj->GetComponent<Canvas>()->portraitColumn = true;
+    SceneObject* backdrop = Element("Dim", canvasObj, Vec2(0, 0), Vec2(10, 10));
+    backdrop->GetComponent<UIRect>()->fillWindow = true;
+    backdrop->AddComponent<Image>();
+    SceneObject* bar = Element("Bar", canvasObj, Vec2(0, -100), Vec2(640, 56));
+    bar->GetComponent<UIRect>()->anchorMin = bar->GetComponent<UIRect>()->anchorMax = Vec2(0.5f, 1.0f);
+    bar->AddComponent<Image>();
+    auto bounds = [](const UiDrawList& list, size_t first) {
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (size_t i = first; i < first + 4; ++i) {
+            lo = glm::min(lo, list.vertices[i].position);
+            hi = glm::max(hi, list.vertices[i].position);
+        }
+        return std::make_pair(lo, hi);
+    };
+    UiDrawList list;
+    ui->BuildDrawList(list, 1280, 720);
+    ASSERT_EQ(list.vertices.size(), 8u);
+    const auto [dimLo, dimHi] = bounds(list, 0);
+    EXPECT_NEAR(dimLo.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(dimHi.x, 1280.0f, 1e-3f);
+    EXPECT_NEAR(dimHi.y, 720.0f, 1e-3f);
+    const auto [barLo, barHi] = bounds(list, 4);
+    const float scale = 720.0f / 1920.0f;
+    EXPECT_NEAR(barHi.x - barLo.x, 640.0f * scale, 1e-2f);
+    EXPECT_NEAR((barLo.x + barHi.x) * 0.5f, 640.0f, 1e-2f) << "centred in the window";
+    EXPECT_NEAR((barLo.y + barHi.y) * 0.5f, 720.0f - 100.0f * scale, 1e-2f) << "as far from the top as in portrait";
+}
+
 TEST_F(UiSystemTest, GroupOpacityMultipliesDownTheTree) {
     SceneObject* outer = SceneObject::Create("Outer", canvasObj);
     outer->AddComponent<ScreenGroup>()->alpha = 0.5f;

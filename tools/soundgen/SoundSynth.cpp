@@ -195,8 +195,18 @@ Buffer CountupTick() {
     return Normalised(b, 0.7f);
 }
 
-// A button of the interface pressed: a soft pop.
+// A gap button struck by the hand: the clack of a big switch going down and a low clunk as it locks.
 Buffer ButtonPress() {
+    Buffer b = Silence(0.3);
+    AddNoise(b, 0, 0.04, 3000, 2.0, 0.7, 0.006, 71);
+    AddSweep(b, 0, 0.2, 900, 600, 0.01, [](double t) { return 0.5 * Decay(t, 0.02) * Attack(t, 0.001); });
+    AddSweep(b, 0.045, 0.25, 180, 110, 0.03, [](double t) { return 0.9 * Decay(t, 0.06) * Attack(t, 0.002); });
+    AddNoise(b, 0.045, 0.05, 1200, 1.5, 0.4, 0.01, 72);
+    return Normalised(b, 0.85f);
+}
+
+// A button of the interface pressed: a soft pop.
+Buffer UiClick() {
     Buffer b = Silence(0.1);
     AddSweep(b, 0, 0.1, 500, 950, 0.015, [](double t) { return Decay(t, 0.028) * Attack(t, 0.002); });
     return Normalised(b, 0.75f);
@@ -268,6 +278,7 @@ const std::vector<Recipe>& Recipes() {
         {"runner_died", "Sounds/RunnerDied.wav", RunnerDied},
         {"countup_tick", "Sounds/CountupTick.wav", CountupTick},
         {"button_press", "Sounds/ButtonPress.wav", ButtonPress},
+        {"ui_click", "Sounds/UiClick.wav", UiClick},
         {"music", "Sounds/Music.wav", Music},
     };
     return recipes;
