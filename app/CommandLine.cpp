@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "autoplay/HumanLimits.h"
+
 namespace cw {
 
 namespace {
@@ -44,6 +46,10 @@ Run:
                         or headless: frames run as fast as they are made)
   --frames N            stop after N frames
   --seconds S           stop after S seconds of run time
+  --level NAME|N        build and play this level (a name, or a number: 0 is the tutorial)
+                        at once; the saved progress is left as it is
+  --autoplay[=SKILL]    the game plays itself through touches, level after level;
+                        SKILL is full (the default) or casual
   --input FILE          play scripted touches and button presses (JSON lines)
   --trace FILE          write game events as JSON lines
   --frame-stats FILE    write what each frame cost as JSON lines (CPU ms by phase, draws, bodies)
@@ -120,6 +126,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (value(v)) o.tracePath = v;
     } else if (a == "--frame-stats") {
       if (value(v)) o.frameStatsPath = v;
+    } else if (a == "--level") {
+      if (value(v)) {
+        if (v.empty()) fail("--level needs a level name or number");
+        o.level = v;
+      }
+    } else if (a == "--autoplay" || a.rfind("--autoplay=", 0) == 0) {
+      const std::string skill = a == "--autoplay" ? "full" : a.substr(std::string("--autoplay=").size());
+      if (autoplay::HumanLimits::Named(skill)) o.autoplay = skill;
+      else fail("--autoplay=SKILL needs full or casual, not \"" + skill + "\"");
     } else if (a == "--input") {
       if (value(v)) o.inputScript = v;
     } else if (a == "--dump-scene") {

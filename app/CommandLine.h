@@ -29,6 +29,8 @@ struct AppOptions {
   std::string inputScript;            // scripted touches (see InputScript.h)
   std::string scene = "Scenes/Main";
   LogLevel logLevel = LogLevel::Info;  // the lowest level of message written
+  std::string level;                  // --level NAME|N: play this level, leave the saved progress alone
+  std::optional<std::string> autoplay;  // --autoplay[=SKILL]: the skill the game plays itself at
   bool checkContent = false;
   bool help = false;
 };

@@ -10,6 +10,7 @@
 #include "app/FrameStatsLog.h"
 #include "app/InputScript.h"
 #include "app/PauseController.h"
+#include "autoplay/Autoplay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -27,6 +28,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
+#include "game/GameManager.h"
+#include "level/LevelDefiner.h"
 
 #ifndef CW_SOURCE_DIR
 #define CW_SOURCE_DIR "."
@@ -49,6 +52,35 @@ bool WriteSceneDump(const std::string& path, World& world) {
   return static_cast<bool>(out);
 }
 
+// Points the game controller at the level --level names. Returns a message when there is no such level.
+std::string ChooseLevel(const std::string& wanted, const std::string& contentDir) {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return "the scene has no game controller to build levels with";
+  const int32_t count = static_cast<int32_t>(gm->levelNames.size());
+  std::string name = wanted;
+  int32_t number = -1;
+  const bool isNumber = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
+  if (isNumber) {
+    if (wanted.size() > 9) return "no level number " + wanted;
+    number = std::stoi(wanted);
+    name = gm->LevelNameForPosition(GameManager::LevelPosition(number, count));
+    if (name.empty()) return wanted + ": the level list has no name for that number";
+  } else if (wanted == gm->tutorialLevelName) {
+    number = 0;
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      if (gm->levelNames[static_cast<size_t>(i)] == wanted) number = i + 1;
+    }
+  }
+  const std::string file = contentDir + "/Levels/" + name + ".json";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return wanted + ": no level definition " + file;
+  if (!LevelDefiner::Find(name)) return wanted + ": " + file + " is not a usable level definition";
+  gm->playOnlyLevel = name;
+  gm->playOnlyNumber = number;
+  return "";
+}
+
 }  // namespace
 
 std::string ResolveContentDir(const std::string& requested) {
@@ -67,11 +99,9 @@ int RunGame(const AppOptions& o) {
   }
   Assets::SetRoot(contentDir);
 
-  if (o.seed) {
-    Random::Seed(*o.seed);
-  } else {
-    Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  }
+  const uint64_t seed =
+      o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::Seed(seed);
   if (!o.tracePath.empty() && !Trace::Open(o.tracePath)) return 1;
 
   std::filesystem::path dataDir = DataDir::Resolve(o.dataDir);
@@ -83,6 +113,7 @@ int RunGame(const AppOptions& o) {
     World world;  // declared before the display, which must go first
     world.AddSystem(std::make_unique<Input>());
     world.AddSystem(std::make_unique<UiSystem>());
+    if (o.autoplay) world.AddSystem(std::make_unique<autoplay::Autoplay>(*autoplay::HumanLimits::Named(*o.autoplay), seed));
     std::unique_ptr<AppDisplay> display;
     {
       std::string error;
@@ -125,6 +156,15 @@ int RunGame(const AppOptions& o) {
 
     if (exitCode == 0) {
       scene->Instantiate();
+      if (!o.level.empty()) {
+        const std::string problem = ChooseLevel(o.level, contentDir);
+        if (!problem.empty()) {
+          Log::Error("--level", problem);
+          exitCode = 2;
+        }
+      }
+    }
+    if (exitCode == 0) {
       Trace::Write("run_started", {{"scene", o.scene}, {"seed", o.seed ? static_cast<int64_t>(*o.seed) : -1}});
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);

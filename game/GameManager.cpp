@@ -76,6 +76,7 @@ void GameManager::OnStart() {
   // Level numbers are never negative; a negative stored value can only be damage, so start afresh.
   if (currentLevel < 0) currentLevel = 1;
   if (overrideLevel) currentLevel = std::max(0, gameLevel);
+  if (!playOnlyLevel.empty() && playOnlyNumber >= 0) currentLevel = playOnlyNumber;
   currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
   totalCoins = store.GetInt(kCoinsKey, 0);
   // A value of another type reads back as each default in turn; it is repaired like a missing key.
@@ -107,6 +108,7 @@ int32_t GameManager::LevelPosition(int32_t level, int32_t nameCount) {
 }
 
 std::string GameManager::LevelNameForPosition(int32_t position) const {
+  if (!playOnlyLevel.empty()) return playOnlyLevel;
   if (position == 0) return tutorialLevelName;
   if (position < 0 || position > static_cast<int32_t>(levelNames.size())) return std::string();
   return levelNames[static_cast<size_t>(position - 1)];
@@ -231,10 +233,11 @@ void GameManager::ShowLevelComplete(float delay) {
 }
 
 cw::Sequence GameManager::ShowLevelCompleteDelayed(float delay) {
+  const int32_t completed = currentLevel;
   IncrementLevel();
   co_await cw::Wait(delay);
   if (UILevelCompleteCanvas* complete = Complete()) {
-    if (complete->levelNumberLabel) complete->levelNumberLabel->SetText("Level " + std::to_string(currentLevel - 1));
+    if (complete->levelNumberLabel) complete->levelNumberLabel->SetText("Level " + std::to_string(completed));
     if (complete->scoreAmountLabel) complete->scoreAmountLabel->SetText(std::to_string(currentScore));
   }
   SwitchTo(UIManager::CanvasName::LevelCompleteCanvas);
@@ -243,6 +246,8 @@ cw::Sequence GameManager::ShowLevelCompleteDelayed(float delay) {
 }
 
 void GameManager::IncrementLevel() {
+  // A level played on its own is played again, and the saved progress stays where it was.
+  if (!playOnlyLevel.empty()) return;
   // A saved counter at the top of its range stays there: the level after it is still a level.
   if (currentLevel < std::numeric_limits<int32_t>::max()) ++currentLevel;
   currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));

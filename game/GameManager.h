@@ -51,6 +51,10 @@ class GameManager : public cw::Component {
   cw::Ref<EndPlatform> endPlatform;
   float endMultiplier = 0.0f;
   float moveSpeed = 10.0f;
+  // Set before the first frame by `clearway --level`: every build is this level (its number in the
+  // level list when it has one) and the saved progress is left as it is. Empty: play as saved.
+  std::string playOnlyLevel;
+  int32_t playOnlyNumber = -1;
 
   void OnCreate() override;
   void OnStart() override;

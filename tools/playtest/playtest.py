@@ -1,204 +1,155 @@
 #!/usr/bin/env python3
-"""Scripted play of Clearway levels, for checking that every level can be finished.
+"""Plays Clearway levels with the game's own player (`clearway --autoplay`) and prints one line a run.
 
-Each run builds one level (the saved "Level" number is written into a fresh data directory), taps the
-start area, then plays a "sweeper": the finger pushes the hand forward and swings it from side to side
-across the track. The trace tells the outcome: completed, died (and why, and where), or still going.
+  tools/playtest/playtest.py                          # every shipped level, seeds 1-5, full skill
+  tools/playtest/playtest.py --levels Level02,3 --seeds 1-3 --skill casual
+  tools/playtest/playtest.py --levels 1 --realtime --offscreen   # real time, rendered offscreen
 
-  tools/playtest/playtest.py --levels 0-12 [--seeds 1,2,3] [--window 540x960] [--bin build-playtest/app/clearway]
-  tools/playtest/playtest.py --levels 3 --screenshots 10,20   # offscreen, keeps PNGs under --out
-
-The hand moves by the finger's movement scaled by 60 / screen width, so a share of the screen width of
-units / 60 moves it `units` sideways whatever the screen size.
+Each run is `clearway --headless --level L --autoplay=SKILL --seed S --fixed-dt 1/60 --seconds 90` in a
+fresh data folder; the trace says how it went: completed, or died (cause) at which item, the score and
+the end multiplier. The exit status is 1 when any run was not completed.
 """
 import argparse
+import concurrent.futures
 import json
-import math
 import os
+import re
 import shutil
-import sqlite3
 import subprocess
 import sys
+import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import planner  # noqa: E402
-
-START_AT = 3.0   # the start tap, after the slowest level has been built
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FPS = 60.0
 
 
-def parse_range(text):
+def shipped_levels(content):
+    """The tutorial, then the level list, from the start-up scene's game controller."""
+    with open(os.path.join(content, "Scenes", "Main.json")) as f:
+        scene = json.load(f)
+    found = []
+
+    def walk(node):
+        for c in node.get("components", []):
+            if c.get("type") == "GameManager":
+                fields = c.get("fields", {})
+                found.append([fields.get("tutorialLevelName")] + list(fields.get("levelNames", [])))
+        for child in node.get("children", []):
+            walk(child)
+    for root in scene.get("objects", []):
+        walk(root)
+    if not found:
+        sys.exit(f"playtest: no game controller with levelNames in {content}/Scenes/Main.json")
+    return [n for n in found[0] if n]
+
+
+def parse_list(text, names=None):
     out = []
-    for part in text.split(','):
-        if '-' in part:
-            a, b = part.split('-')
-            out.extend(range(int(a), int(b) + 1))
+    for part in text.split(","):
+        part = part.strip()
+        m = re.fullmatch(r"(\d+)-(\d+)", part)
+        if m:
+            out.extend(str(i) for i in range(int(m.group(1)), int(m.group(2)) + 1))
         elif part:
-            out.append(int(part))
+            out.append(part)
+    if names is not None:
+        # Level numbers name places in the list (0 is the tutorial), as --level reads them.
+        out = [names[int(p)] if p.isdigit() and int(p) < len(names) else p for p in out]
     return out
 
 
-def sweeper(width, height, start_at, seconds, amplitude, period, forward):
-    """Touch events: tap to start, then one finger held down that swings the hand side to side."""
-    du_per_unit = 1.0 / 60.0
-    dv_per_unit = width / (60.0 * 1.2 * height)
-    events = [{"at": start_at, "finger": 0, "phase": "down", "u": 0.5, "v": 0.3},
-              {"at": start_at + 0.1, "finger": 0, "phase": "up", "u": 0.5, "v": 0.3}]
-    t0 = start_at + 0.5
-    u0, v0 = 0.5, 0.3
-    events.append({"at": t0, "finger": 0, "phase": "down", "u": u0, "v": v0})
-    frames = int((seconds - t0) * FPS)
-    for i in range(1, frames):
-        t = t0 + i / FPS
-        # Ease forward over the first second, then hold; x follows a sine of the given period.
-        z = forward * min(1.0, i / FPS)
-        x = amplitude * math.sin(2 * math.pi * (i / FPS) / period)
-        u = u0 + x * du_per_unit
-        v = v0 + z * dv_per_unit
-        events.append({"at": round(t, 4), "finger": 0, "phase": "move", "u": round(u, 5), "v": round(v, 5)})
-    return {"touches": events}
-
-
-EXTRA = []
-
-
-def write_level(data_dir, binary, level):
-    if os.path.exists(data_dir):
-        shutil.rmtree(data_dir)
-    os.makedirs(data_dir)
-    subprocess.run([binary, "--headless", "--frames", "2", "--data-dir", data_dir] + EXTRA,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    db = sqlite3.connect(os.path.join(data_dir, "save.db"))
-    db.execute("INSERT OR REPLACE INTO entries (key, type, value) VALUES ('Level', 0, ?)", (level,))
-    db.commit()
-    db.close()
-
-
-def summarise(trace_file):
-    result = {"outcome": "running", "score": None, "items": None, "name": None, "t": None, "errors": []}
-    start_t = None
-    with open(trace_file) as f:
+def summarise(trace):
+    r = {"outcome": "running", "cause": None, "item": None, "score": None, "multiplier": None, "t": None}
+    start = None
+    task = None
+    with open(trace) as f:
         for line in f:
             e = json.loads(line)
             ev = e.get("event")
-            if ev == "level_ready":
-                result["items"] = e.get("items")
-                result["name"] = e.get("name")
-            elif ev == "game_started":
-                start_t = e["t"]
-            elif ev == "runner_died" and result["outcome"] == "running":
-                result["outcome"] = "died:" + str(e.get("cause"))
-                result["t"] = round(e["t"] - (start_t or 0), 2)
-            elif ev == "screen" and e.get("name") == "LevelCompleteCanvas" and result["outcome"] == "running":
-                result["outcome"] = "completed"
-                result["t"] = round(e["t"] - (start_t or 0), 2)
-            elif ev in ("level_missing", "content_error"):
-                result["errors"].append(e)
-            if "score" in e and isinstance(e["score"], (int, float)):
-                result["score"] = e["score"]
-    return result
+            if ev == "game_started" and start is None:
+                start = e["t"]
+            elif ev == "autoplay_task":
+                task = f'{e.get("role")}:{e.get("item")}'
+            elif ev == "wall_broken":
+                r["multiplier"] = e.get("multiplier")
+            elif r["outcome"] != "running":
+                break  # the first attempt is the one that counts
+            elif ev == "game_finished":
+                r["score"] = e.get("score")
+                r["t"] = round(e["t"] - (start or 0.0), 1)
+                r["outcome"] = "completed" if e.get("completed") else "died"
+            elif ev == "runner_died" and r["cause"] is None:
+                r["cause"] = e.get("cause")
+                r["item"] = task
+            elif ev == "level_missing":
+                r["outcome"] = "missing"
+    return r
 
 
-def write_demo(path, touches, width, height):
-    """The touches in the JSON lines form `make play` reads (touch events only, every 3rd move kept)."""
-    with open(path, "w") as f:
-        f.write("# make play without a display: tap the start area, then the playtest planner's finger "
-                "for the Tutorial (tools/playtest/playtest.py --levels 0 --demo).\n")
-        moves = 0
-        for e in touches:
-            if e["phase"] == "move":
-                moves += 1
-                if moves % 3:
-                    continue
-            f.write(json.dumps({"t": round(e["at"], 3), "touch": e["phase"], "u": round(e["u"], 5),
-                                "v": round(e["v"], 5)}) + "\n")
+def run(binary, content, level, seed, skill, seconds, realtime, offscreen, keep, frame_stats):
+    data = tempfile.mkdtemp(prefix="playtest-")
+    trace = os.path.join(data, "trace.jsonl")
+    cmd = [binary, "--offscreen" if offscreen else "--headless", "--level", level, f"--autoplay={skill}",
+           "--seed", str(seed), "--seconds", str(seconds), "--data-dir", data, "--trace", trace]
+    if not realtime:
+        cmd += ["--fixed-dt", "0.0166667"]
+    if content:
+        cmd += ["--content", content]
+    if frame_stats and keep:
+        cmd += ["--frame-stats", os.path.join(keep, f"{level}_s{seed}_{skill}_frames.jsonl")]
+    env = dict(os.environ)
+    if offscreen:
+        env.setdefault("SDL_VIDEODRIVER", "offscreen")
+    proc = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    r = summarise(trace) if os.path.exists(trace) else {"outcome": "no trace"}
+    r["rc"] = proc.returncode
+    r["stderr"] = proc.stderr.strip()
+    if keep:
+        shutil.copy(trace, os.path.join(keep, f"{level}_s{seed}_{skill}.jsonl"))
+    shutil.rmtree(data, ignore_errors=True)
+    return r
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--levels", default="0-12")
-    ap.add_argument("--seeds", default="1")
-    ap.add_argument("--window", default="540x960")
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--levels", default="", help="names or numbers (0 is the tutorial), comma separated; "
+                    "ranges such as 1-3; default: every shipped level")
+    ap.add_argument("--seeds", default="1-5")
+    ap.add_argument("--skill", default="full", help="full, casual, or both")
     ap.add_argument("--seconds", type=float, default=90)
-    ap.add_argument("--amplitude", type=float, default=6.0)
-    ap.add_argument("--period", type=float, default=0.9)
-    ap.add_argument("--forward", type=float, default=6.0)
-    ap.add_argument("--idle", action="store_true", help="tap to start and never touch again")
-    ap.add_argument("--bot", default="plan", choices=["plan", "sweep"], help="plan: read the level and play it; sweep: swing blindly")
-    ap.add_argument("--verbose", action="store_true")
-    ap.add_argument("--screenshots", default="", help="seconds, comma separated (renders offscreen)")
-    ap.add_argument("--bin", default=os.path.join(ROOT, "build-playtest", "app", "clearway"))
-    ap.add_argument("--out", default="/tmp/playtest")
-    ap.add_argument("--content", default="", help="another content folder (for trial levels)")
-    ap.add_argument("--demo", default="", help="also write the planned touches as JSON lines to this file")
-    ap.add_argument("--frame-stats", action="store_true", help="also write each frame's cost to <out>/<tag>_frames.jsonl")
-    ap.add_argument("--start-at", type=float, default=0.0, help="start tap at this time instead of when the level is ready")
+    ap.add_argument("--realtime", action="store_true", help="real frame times instead of --fixed-dt")
+    ap.add_argument("--offscreen", action="store_true", help="render offscreen instead of headless")
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "app", "clearway"))
+    ap.add_argument("--content", default="", help="another content folder (default: the source tree's)")
+    ap.add_argument("--keep", default="", help="copy each run's trace into this folder")
+    ap.add_argument("--frame-stats", action="store_true", help="with --keep, also write each run's frame costs there")
     args = ap.parse_args()
 
-    w, h = (int(x) for x in args.window.split("x"))
-    if args.content:
-        EXTRA.extend(["--content", args.content])
-    os.makedirs(args.out, exist_ok=True)
+    if not os.access(args.bin, os.X_OK):
+        sys.exit(f"playtest: {args.bin} is not built (run `make build`, or pass --bin)")
+    content = args.content or os.path.join(ROOT, "content")
+    names = shipped_levels(content)
+    levels = parse_list(args.levels, names) if args.levels else names
+    seeds = [int(s) for s in parse_list(args.seeds)]
+    skills = ["full", "casual"] if args.skill == "both" else [args.skill]
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    runs = [(lv, s, k) for k in skills for lv in levels for s in seeds]
     failures = 0
-    for level in parse_range(args.levels):
-        for seed in parse_range(args.seeds):
-            tag = f"L{level:02d}_s{seed}"
-            data_dir = os.path.join(args.out, tag + "_data")
-            write_level(data_dir, args.bin, level)
-            # When the level is ready decides when the start tap can land.
-            probe = os.path.join(args.out, tag + "_probe.jsonl")
-            subprocess.run([args.bin, "--headless", "--seed", str(seed), "--fixed-dt", str(1 / FPS), "--window",
-                            args.window, "--data-dir", data_dir, "--seconds", "10", "--trace", probe] + EXTRA,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-            write_level(data_dir, args.bin, level)
-            ready = [json.loads(x)["t"] for x in open(probe) if '"level_ready"' in x]
-            start_at = args.start_at or round((ready[0] if ready else START_AT) + 0.5, 2)
-            touches = sweeper(w, h, start_at, args.seconds, args.amplitude, args.period, args.forward)
-            if args.bot == "plan" and not args.idle:
-                dump = os.path.join(args.out, tag + "_dump.json")
-                subprocess.run([args.bin, "--headless", "--seed", str(seed), "--fixed-dt", str(1 / FPS),
-                                "--window", args.window, "--data-dir", data_dir, "--seconds", str(start_at - 0.05),
-                                "--dump-scene", f"{dump}@{start_at - 0.1}"] + EXTRA,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-                write_level(data_dir, args.bin, level)
-                path, items = planner.read_level(dump)
-                tasks = planner.plan_tasks(path, items)
-                events, log, predicted = planner.plan(path, tasks, start_at, args.seconds, w, h)
-                touches["touches"] = touches["touches"][:2] + events
-                if args.verbose:
-                    for tk in tasks:
-                        print("   task", {k: (round(v, 1) if isinstance(v, float) else v) for k, v in tk.items()})
-                    for entry in log:
-                        print("   plan", entry)
-            if args.idle:
-                touches["touches"] = touches["touches"][:2]
-            if args.demo:
-                write_demo(args.demo, touches["touches"], w, h)
-            touch_file = os.path.join(args.out, tag + "_touches.json")
-            with open(touch_file, "w") as f:
-                json.dump(touches, f)
-            trace = os.path.join(args.out, tag + ".jsonl")
-            cmd = [args.bin, "--seed", str(seed), "--fixed-dt", str(1 / FPS), "--window", args.window,
-                   "--input", touch_file, "--trace", trace, "--data-dir", data_dir, "--seconds", str(args.seconds)] + EXTRA
-            if args.frame_stats:
-                cmd += ["--frame-stats", os.path.join(args.out, tag + "_frames.jsonl")]
-            env = dict(os.environ)
-            if args.screenshots:
-                env["SDL_VIDEODRIVER"] = "offscreen"
-                cmd.append("--offscreen")
-                for s in args.screenshots.split(","):
-                    cmd += ["--screenshot", os.path.join(args.out, f"{tag}_{s}.png@{s}")]
-            else:
-                cmd.append("--headless")
-            proc = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=args.seconds * 20 + 60)
-            r = summarise(trace)
-            if args.bot == "plan" and not args.idle and r["outcome"].startswith("died"):
-                r["outcome"] += " at " + planner.blame(tasks, predicted, start_at + r["t"])
-            bad = proc.returncode != 0 or r["outcome"] != "completed" or r["errors"]
-            failures += bool(bad)
-            print(f"{tag} {r['name']} items={r['items']} {r['outcome']} t={r['t']} score={r['score']} rc={proc.returncode}"
-                  + (f" stderr={proc.stderr.strip()[:300]}" if proc.stderr.strip() and args.verbose else ""), flush=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [pool.submit(run, args.bin, args.content, lv, s, k, args.seconds, args.realtime, args.offscreen,
+                               args.keep, args.frame_stats) for lv, s, k in runs]
+        for (lv, s, k), fut in zip(runs, futures):
+            r = fut.result()
+            how = r["outcome"]
+            if how == "died":
+                how = f'died {r.get("cause")} at {r.get("item") or "-"}'
+            failures += r["outcome"] != "completed"
+            line = f'{lv:<10} seed={s} {k:<6} {how:<40} t={r.get("t")} score={r.get("score")} x{r.get("multiplier")}'
+            if r["rc"] not in (0, None):
+                line += f' rc={r["rc"]} {r["stderr"][:200]}'
+            print(line, flush=True)
+    print(f"{len(runs) - failures} of {len(runs)} completed")
     return 1 if failures else 0
 
 

@@ -1,0 +1,300 @@
+#include "autoplay/HandPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "end/EndVase.h"
+#include "engine/path/PathHolder.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/SceneObject.h"
+#include "hand/GrabbableObject.h"
+#include "hand/InputController.h"
+#include "obstacles/GapButtonsScript.h"
+#include "obstacles/GapSlideLeverScript.h"
+#include "obstacles/ObstaclePiece.h"
+#include "obstacles/PlankObstacle.h"
+#include "runner/PlayerScript.h"
+
+namespace cw::autoplay {
+
+namespace {
+
+// How wide the runner's lane is: a piece this close to the path's middle would meet him.
+constexpr float kLaneHalfWidth = 2.6f;
+// How far out a wall stroke goes on each side of the runner.
+constexpr float kStrokeHalfWidth = 9.5f;
+// How far ahead along the path a loose piece is still the runner's concern.
+constexpr float kHorizon = 40.0f;
+constexpr float kArrive = 0.5f;
+
+Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+Vec2 Unit(Vec2 v) {
+  const float n = std::sqrt(Dot(v, v));
+  return n > 1e-6f ? v / n : Vec2(1.0f, 0.0f);
+}
+
+// Half the width of a box collider on `o` along its own x, in world units (0 when it has none).
+float HalfWidthX(const SceneObject& o) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  return box ? 0.5f * box->size.x * std::fabs(o.transform.LossyScale().x) : 0.0f;
+}
+
+// The hand's sideways half width: its widest box.
+float HandHalfWidth(const InputController& hand) {
+  float w = 0.0f;
+  for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) w = std::max(w, 0.5f * box->size.x);
+  return w > 0.0f ? w : 1.0f;
+}
+
+Vec2 HandAt(const InputController& hand) {
+  const Vec3 p = hand.transform().LocalPosition();
+  return Vec2(p.x, p.z);
+}
+
+}  // namespace
+
+HandPlan::HandPlan(const HumanLimits& limits, uint64_t seed) : limits_(limits), random_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+
+void HandPlan::Reset() {
+  tasks_.clear();
+  restSide_ = 1.0f;
+}
+
+float HandPlan::Noise() {
+  // splitmix64: the autoplay's own numbers, so it never draws from the game's generator.
+  uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  const float unit = static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);  // [0, 1)
+  return (unit * 2.0f - 1.0f) * limits_.aimNoise;
+}
+
+bool HandPlan::Known(const SeenItem& item, const SceneView& view) const {
+  return item.firstSeen >= 0.0 && view.Now() - item.firstSeen >= limits_.reactionSeconds - 1e-6;
+}
+
+float HandPlan::FingerReach(const SceneView& view) const {
+  // The tallest of the hand's boxes is the one that meets a wall's upper rows; aim its middle at the wall.
+  float best = -1.0f, reach = 0.0f;
+  for (const BoxCollider* box : view.Hand()->Owner()->GetComponents<BoxCollider>()) {
+    if (box->size.y > best) {
+      best = box->size.y;
+      reach = box->center.z;
+    }
+  }
+  return reach;
+}
+
+Aim HandPlan::Next(const SceneView& view) {
+  Aim aim;
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  aim.target = Vec2(restSide_ * 5.0f, 8.0f);
+
+  // After the finish line the vases are all there is.
+  if (hand.hitCheckers) {
+    for (const SeenItem& item : view.Items()) {
+      if (item.role == ItemRole::End && VasesAim(item, view, aim)) return aim;
+    }
+    aim.target = Vec2(at.x, at.y);
+    return aim;
+  }
+
+  for (const SeenItem& item : view.Items()) {
+    if (!Known(item, view)) continue;
+    bool acted = false;
+    switch (item.role) {
+      case ItemRole::Wall: acted = WallAim(item, view, aim); break;
+      case ItemRole::GapPlank: acted = PlankAim(item, view, aim); break;
+      case ItemRole::GapLever: acted = LeverAim(item, view, aim); break;
+      case ItemRole::GapButtons: acted = ButtonsAim(item, view, aim); break;
+      default: break;
+    }
+    if (acted) {
+      aim.reactingTo = item.object->InstanceId();
+      aim.role = item.role;
+      if (aim.target.x != 0.0f) restSide_ = aim.target.x > 0.0f ? 1.0f : -1.0f;
+      return aim;
+    }
+  }
+  return aim;
+}
+
+bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  float nearZ = 1e9f, farZ = -1e9f;
+  int blocking = 0;
+  for (ObstaclePiece* piece : item.object->GetComponentsInChildren<ObstaclePiece>()) {
+    const Vec3 p = piece->Owner()->transform.Position();
+    const float ahead = view.AheadOf(p);
+    if (ahead < -0.5f || ahead > kHorizon) continue;
+    if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
+    // Below the road it has fallen off the track.
+    if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
+    const float z = view.ToHandFrame(p).z;
+    nearZ = std::min(nearZ, z);
+    farZ = std::max(farZ, z);
+    ++blocking;
+  }
+  if (blocking == 0) return false;
+
+  Task& task = tasks_[item.object->InstanceId()];
+  if (task.side == 0.0f) {
+    task.side = at.x >= 0.0f ? 1.0f : -1.0f;
+    task.noise = Noise();
+  }
+  const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
+  const float depth = (nearZ + farZ) * 0.5f - FingerReach(view) + task.noise;
+  const float z = std::clamp(depth, zMin, zMax);
+  if (depth < zMin - 1.0f) {
+    // Too close to stroke across: keep the palm low in front of the runner, swinging, as a plough.
+    const float swing = std::sin(static_cast<float>(view.Now()) * 2.0f * 3.14159265f / 0.4f);
+    aim.target = Vec2(2.0f * swing, zMin);
+    return true;
+  }
+  if (!task.striking) {
+    // Wait beside the lane until the wall is within reach, then cross it in one stroke.
+    aim.target = Vec2(task.side * kStrokeHalfWidth, std::min(zMax, depth));
+    if (depth <= zMax - 0.5f && std::fabs(at.x - aim.target.x) < kArrive) {
+      task.striking = true;
+      task.noise = Noise();
+    }
+    return true;
+  }
+  aim.target = Vec2(-task.side * kStrokeHalfWidth, z);
+  if (std::fabs(at.x - aim.target.x) < kArrive) {
+    // Across: the next stroke comes back the other way at the depth the remaining pieces are at.
+    task.side = -task.side;
+    task.noise = Noise();
+  }
+  return true;
+}
+
+bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+  auto* gap = item.object->GetComponent<PlankObstacle>();
+  SceneObject* plank = gap ? gap->plank.Get() : nullptr;
+  if (!plank || item.ahead < -3.0f) return false;
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
+  const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
+  const Vec2 p = Flat(view.ToHandFrame(plank->transform.Position()));
+  const float offset = Dot(p - centre, right);  // the plank's distance from the middle, along its slide
+  Task& task = tasks_[item.object->InstanceId()];
+  const float side = offset >= 0.0f ? 1.0f : -1.0f;
+  const float contact = HalfWidthX(*plank) + HandHalfWidth(hand);
+  const float handSide = Dot(at - p, right) * side;  // how far outside the plank the hand is
+  const float zMax = hand.zLimits.y;
+
+  if (gap->plankCorrectFlag && std::fabs(offset) < PlankObstacle::kInPlaceHalfWidth * 0.8f) {
+    if (!task.outside) return false;
+    // In place: step back outwards so the hand leaves it where it lies.
+    if (handSide > contact + 1.5f) {
+      task.outside = false;
+      return false;
+    }
+    aim.target = at + right * side * 2.0f;
+    return true;
+  }
+  if (!task.outside) {
+    // Round the plank's outer end first, staying short of it so it is not knocked inwards early.
+    const Vec2 out = p + right * side * (contact + 1.2f);
+    aim.target = Vec2(out.x, std::min(zMax, p.y - 6.0f));
+    if (handSide > contact + 0.6f && std::fabs(at.x - out.x) < 0.8f) task.outside = true;
+    return true;
+  }
+  if (handSide < contact - 1.0f) {
+    // The plank went past the hand: round it again.
+    task.outside = false;
+    aim.target = at;
+    return true;
+  }
+  if (std::fabs(at.y - p.y) > 1.2f) {
+    // Outside it: come level with it.
+    const Vec2 out = p + right * side * (contact + 1.2f);
+    aim.target = Vec2(out.x, std::min(zMax, p.y));
+    return true;
+  }
+  // Push it in, slowly at the end so it stops in the middle.
+  const Vec2 stop = centre + right * side * contact;
+  aim.target = Vec2(stop.x, std::min(zMax, p.y));
+  aim.maxSpeedX = std::fabs(offset) > 3.0f ? 12.0f : 3.0f;
+  return true;
+}
+
+bool HandPlan::LeverAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+  auto* gap = item.object->GetComponent<GapSlideLeverScript>();
+  SceneObject* lever = gap ? gap->lever.Get() : nullptr;
+  if (!lever || gap->bridgeActivated || item.ahead < -3.0f) return false;
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
+  const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
+  const Vec2 p = Flat(view.ToHandFrame(lever->transform.Position()));
+  const float contact = HalfWidthX(*lever) + HandHalfWidth(hand);
+  const float handSide = Dot(at - p, right);  // the lever is pushed towards its owner's left
+  const float zMax = hand.zLimits.y;
+  Task& task = tasks_[item.object->InstanceId()];
+  const Vec2 beside = p + right * (contact + 1.0f);
+  if (!task.outside) {
+    // Get to its right first, moving sideways short of it, then come level with it.
+    const bool across = handSide > contact + 0.5f && std::fabs(at.x - beside.x) < 0.6f;
+    aim.target = Vec2(beside.x, across ? std::min(zMax, p.y) : std::min({zMax, at.y, p.y - 4.0f}));
+    if (across && std::fabs(at.y - p.y) < 0.8f) task.outside = true;
+    return true;
+  }
+  if (handSide < contact - 1.0f) {
+    task.outside = false;
+    aim.target = at;
+    return true;
+  }
+  const Vec2 end = centre - right * 6.0f;
+  aim.target = Vec2(end.x, std::min(zMax, p.y));
+  aim.maxSpeedX = 18.0f;
+  return true;
+}
+
+bool HandPlan::ButtonsAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+  auto* gap = item.object->GetComponent<GapButtonsScript>();
+  if (!gap || item.ahead < -3.0f) return false;
+  SceneObject* best = nullptr;
+  float bestZ = 1e9f;
+  for (bool right : {true, false}) {
+    SceneObject* b = right ? gap->buttonR.Get() : gap->buttonL.Get();
+    if (!b || gap->IsPressed(right)) continue;
+    const float z = view.ToHandFrame(b->transform.Position()).z;
+    if (z < bestZ) {
+      bestZ = z;
+      best = b;
+    }
+  }
+  if (!best) return false;
+  InputController& hand = *view.Hand();
+  const Vec2 b = Flat(view.ToHandFrame(best->transform.Position()));
+  aim.target = Vec2(b.x, std::min(hand.zLimits.y, b.y));
+  // A club in the hand touches nothing for it: the buttons need the bare hand.
+  aim.letGo = static_cast<bool>(hand.grabbedObject);
+  return true;
+}
+
+bool HandPlan::VasesAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  float bestZ = 1e9f;
+  bool found = false;
+  for (EndVase* vase : item.object->GetComponentsInChildren<EndVase>()) {
+    if (vase->IsBroken()) continue;
+    const Vec3 v = view.ToHandFrame(vase->Owner()->transform.Position());
+    if (v.z < at.y - 1.0f || v.z > bestZ) continue;
+    bestZ = v.z;
+    aim.target = Vec2(v.x, at.y);
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace cw::autoplay

@@ -1,0 +1,57 @@
+// The autoplay's steering: from what it sees, where the hand should go next in the runner's frame and
+// how fast. It knows the game's mechanics — sweep loose wall pieces off the lane, push a gap plank in
+// from the outside, push the lever along its slot, strike both gap buttons, smash vases after the finish
+// line — and reads every position it uses from the scene. It only aims at things that have been in view
+// for the reaction time.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "autoplay/HumanLimits.h"
+#include "autoplay/SceneView.h"
+#include "engine/core/Math.h"
+
+namespace cw::autoplay {
+
+struct Aim {
+  Vec2 target{0.0f, 8.0f};     // hand (x, z) in the runner's frame
+  float maxSpeedX = 1e9f;      // scene units per second
+  float maxSpeedZ = 1e9f;
+  bool letGo = false;          // drop the club: the next task needs the bare hand
+  int32_t reactingTo = 0;      // identity of the item the aim answers (0: none)
+  ItemRole role = ItemRole::None;
+};
+
+class HandPlan {
+ public:
+  HandPlan(const HumanLimits& limits, uint64_t seed);
+
+  Aim Next(const SceneView& view);
+  // Forgets every task's state (a new level).
+  void Reset();
+
+ private:
+  struct Task {
+    float side = 0.0f;  // wall: the side the next stroke starts from
+    bool striking = false;
+    float noise = 0.0f;
+    bool outside = false;
+  };
+  bool Known(const SeenItem& item, const SceneView& view) const;
+  bool WallAim(const SeenItem& item, const SceneView& view, Aim& aim);
+  bool PlankAim(const SeenItem& item, const SceneView& view, Aim& aim);
+  bool LeverAim(const SeenItem& item, const SceneView& view, Aim& aim);
+  bool ButtonsAim(const SeenItem& item, const SceneView& view, Aim& aim);
+  bool VasesAim(const SeenItem& item, const SceneView& view, Aim& aim);
+  float Noise();
+  // The hand's reach ahead of its own centre: where its tallest box sits.
+  float FingerReach(const SceneView& view) const;
+
+  const HumanLimits& limits_;
+  uint64_t random_;
+  std::unordered_map<int32_t, Task> tasks_;
+  float restSide_ = 1.0f;
+};
+
+}  // namespace cw::autoplay

@@ -1,0 +1,106 @@
+#include "autoplay/SceneView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/path/PathHolder.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "game/CameraManager.h"
+#include "game/GameManager.h"
+#include "hand/InputController.h"
+#include "runner/PlayerScript.h"
+
+namespace cw::autoplay {
+
+namespace {
+// Parts of an item looked at to decide whether it is in view: its root and a few of its bodies.
+constexpr size_t kViewSamples = 12;
+}  // namespace
+
+bool SceneView::Update(double now) {
+  now_ = now;
+  items_.clear();
+  GameManager* gm = GameManager::instance;
+  runner_ = gm ? gm->playerScript.Get() : nullptr;
+  hand_ = runner_ ? runner_->inputController.Get() : nullptr;
+  path_ = runner_ ? runner_->myPath.Get() : nullptr;
+  camera_ = gm && gm->cameraManager ? gm->cameraManager->TheCam() : nullptr;
+  if (!camera_) camera_ = Camera::Main();
+  frame_ = hand_ ? hand_->Owner()->Parent() : nullptr;
+  if (!runner_ || !hand_ || !frame_) return false;
+  // A new runner is a new level: what was seen before belongs to the old one.
+  if (runner_->InstanceId() != runnerId_) {
+    runnerId_ = runner_->InstanceId();
+    firstSeen_.clear();
+  }
+  if (path_) ReadItems();
+  return path_ != nullptr;
+}
+
+void SceneView::ReadItems() {
+  GameManager* gm = GameManager::instance;
+  for (SceneObject* child : gm->Owner()->Children()) {
+    if (child->IsDestroying() || !child->ActiveInHierarchy()) continue;
+    const ItemRole role = RoleOf(*child);
+    if (role == ItemRole::None) continue;
+    SeenItem item;
+    item.object = child;
+    item.role = role;
+    item.ahead = AheadOf(child->transform.Position());
+    bool inView = InView(child->transform.Position(), child->layer);
+    if (!inView) {
+      const auto bodies = child->GetComponentsInChildren<RigidBody>();
+      const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
+      for (size_t i = 0; i < bodies.size() && !inView; i += step) {
+        SceneObject* o = bodies[i]->Owner();
+        inView = InView(o->transform.Position(), o->layer);
+      }
+    }
+    const int32_t id = child->InstanceId();
+    auto it = firstSeen_.find(id);
+    if (it == firstSeen_.end() && inView) it = firstSeen_.emplace(id, now_).first;
+    item.firstSeen = it == firstSeen_.end() ? -1.0 : it->second;
+    items_.push_back(item);
+  }
+  std::stable_sort(items_.begin(), items_.end(), [](const SeenItem& a, const SeenItem& b) {
+    const bool aBehind = a.ahead < -20.0f, bBehind = b.ahead < -20.0f;
+    if (aBehind != bBehind) return bBehind;
+    return a.ahead < b.ahead;
+  });
+}
+
+Vec3 SceneView::ToHandFrame(Vec3 world) const { return frame_->transform.InverseTransformPoint(world); }
+
+Vec3 SceneView::DirectionToHandFrame(Vec3 worldDirection) const {
+  return frame_->transform.InverseTransformDirection(worldDirection);
+}
+
+float SceneView::AheadOf(Vec3 world) const {
+  return path_->ClosestDistance(world) - runner_->distanceTravelled;
+}
+
+float SceneView::OffPath(Vec3 world) const {
+  const float d = path_->ClosestDistance(world);
+  const Vec3 p = path_->PointAtDistance(d, EndOfPath::Stop);
+  const Vec3 right = path_->RotationAtDistance(d, EndOfPath::Stop) * kRight;
+  const Vec3 off = world - p;
+  return off.x * right.x + off.z * right.z;
+}
+
+bool SceneView::InView(Vec3 world, int layer) const {
+  if (!camera_) return false;
+  const int w = Screen::Width(), h = Screen::Height();
+  const Vec3 s = camera_->WorldToScreenPoint(world, w, h);
+  if (s.z <= camera_->nearClip || s.z > camera_->CullDistanceForLayer(layer)) return false;
+  return s.x >= 0.0f && s.x <= static_cast<float>(w) && s.y >= 0.0f && s.y <= static_cast<float>(h);
+}
+
+double SceneView::FirstSeen(int32_t id) const {
+  const auto it = firstSeen_.find(id);
+  return it == firstSeen_.end() ? -1.0 : it->second;
+}
+
+}  // namespace cw::autoplay
