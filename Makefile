@@ -16,19 +16,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Without a display (a server, a container) the game plays itself offscreen for 20 seconds from
-# scripted touches and leaves screenshots, so the command still shows that it plays.
+# Without a display (a server, a container) the game plays itself offscreen (--autoplay) for 60 seconds
+# and leaves screenshots, so the command still shows that it plays.
 PLAY_SHOTS = $(BUILD)/play
 play: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(CLEARWAY) $(ARGS); \
 	else \
 	  mkdir -p $(PLAY_SHOTS); \
-	  echo "no display found: playing offscreen for 20 s with tools/demo-touches.jsonl"; \
-	  $(CLEARWAY) --offscreen --data-dir $(PLAY_SHOTS)/data --input tools/demo-touches.jsonl \
-	    --screenshot $(PLAY_SHOTS)/01-menu.png@1 --screenshot $(PLAY_SHOTS)/02-play.png@5 \
-	    --screenshot $(PLAY_SHOTS)/03-play.png@10 --screenshot $(PLAY_SHOTS)/04-play.png@15 \
-	    --screenshot $(PLAY_SHOTS)/05-end.png@20 $(ARGS) \
+	  echo "no display found: the game plays itself offscreen for 60 s (--autoplay)"; \
+	  SDL_VIDEODRIVER=offscreen $(CLEARWAY) --offscreen --autoplay --data-dir $(PLAY_SHOTS)/data \
+	    --screenshot $(PLAY_SHOTS)/01-menu.png@1 --screenshot $(PLAY_SHOTS)/02-play.png@8 \
+	    --screenshot $(PLAY_SHOTS)/03-play.png@20 --screenshot $(PLAY_SHOTS)/04-play.png@35 \
+	    --screenshot $(PLAY_SHOTS)/05-end.png@60 $(ARGS) \
 	  && echo "screenshots written to $(PLAY_SHOTS)/"; \
 	fi
 

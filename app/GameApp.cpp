@@ -111,6 +111,7 @@ int RunGame(const AppOptions& o) {
   int exitCode = 0;
   {
     World world;  // declared before the display, which must go first
+    Input::Reset();  // nothing held over from an earlier run in this process
     world.AddSystem(std::make_unique<Input>());
     world.AddSystem(std::make_unique<UiSystem>());
     if (o.autoplay) world.AddSystem(std::make_unique<autoplay::Autoplay>(*autoplay::HumanLimits::Named(*o.autoplay), seed));

@@ -45,6 +45,20 @@ TEST(CommandLine, ReadsEveryOption) {
     ASSERT_EQ(l.error, "") << name;
     EXPECT_EQ(l.options.logLevel, level) << name;
   }
+
+  for (auto [args, skill] : {std::pair{std::vector<std::string>{"--autoplay"}, "full"},
+                             {std::vector<std::string>{"--autoplay=casual"}, "casual"},
+                             {std::vector<std::string>{"--autoplay=full", "--level", "Level03"}, "full"}}) {
+    auto a = ParseCommandLine(args);
+    ASSERT_EQ(a.error, "") << args[0];
+    EXPECT_EQ(a.options.autoplay, std::optional<std::string>(skill)) << args[0];
+  }
+  EXPECT_EQ(ParseCommandLine({"--level", "Level03"}).options.level, "Level03");
+  EXPECT_EQ(ParseCommandLine({"--level", "0"}).options.level, "0");
+  EXPECT_FALSE(ParseCommandLine({"--headless"}).options.autoplay.has_value());
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("--autoplay"), std::string::npos);
+  EXPECT_NE(usage.find("--level"), std::string::npos);
 }
 
 TEST(CommandLine, BadArgumentsAreNamed) {
@@ -71,6 +85,8 @@ TEST(CommandLine, BadArgumentsAreNamed) {
       {{"--log-level", "loud"}, "loud"},
       {{"--log-level"}, "--log-level"},
       {{"--frame-stats"}, "--frame-stats"},
+      {{"--autoplay=expert"}, "expert"},
+      {{"--level"}, "--level"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args);

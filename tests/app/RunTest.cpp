@@ -13,6 +13,7 @@
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
 #include "app/InputScript.h"
+#include "engine/platform/SaveStore.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
@@ -359,6 +360,35 @@ TEST(HeadlessRun, LosingFocusPausesTheLevelUntilTheTapToContinue) {
   EXPECT_GE(after, 3);
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << "event " << i;
   EXPECT_EQ(a.size(), b.size());
+
+TEST(HeadlessRun, LevelPlaysTheNamedLevelAndLeavesTheSavedProgress) {
+  Scratch s("level");
+  {
+    SaveStore::Open(s.dir / "data_named");
+    SaveStore::Instance().SetInt("Level", 5);
+    SaveStore::Close();
+  }
+  struct Case {
+    const char* level;
+    const char* built;
+  };
+  for (const Case c : {Case{"Level02", "Level02"}, Case{"0", "Tutorial"}}) {
+    AppOptions o = HeadlessRun(s, "named", 240);
+    o.dumpScenePath.clear();
+    o.level = c.level;
+    o.autoplay = "full";
+    ASSERT_EQ(RunGame(o), 0) << c.level;
+    const std::string trace = ReadAll(o.tracePath);
+    EXPECT_NE(trace.find(std::string("\"name\":\"") + c.built + "\""), std::string::npos) << c.level;
+    EXPECT_NE(trace.find("\"game_started\""), std::string::npos) << "the autoplay taps the start prompt";
+    SaveStore::Open(s.dir / "data_named");
+    EXPECT_EQ(SaveStore::Instance().GetInt("Level", 0), 5) << c.level;
+    SaveStore::Close();
+  }
+
+  AppOptions o = HeadlessRun(s, "missing", 10);
+  o.level = "NoSuchLevel";
+  EXPECT_EQ(RunGame(o), 2);
 }
 
 // The sound switch beside the vibration switch: on for a new player, stored when turned off, read
