@@ -1,30 +1,32 @@
 #include "autoplay/ItemRoles.h"
 
-#include "end/EndPlatform.h"
 #include "engine/scene/SceneObject.h"
-#include "obstacles/GapButtonsScript.h"
-#include "obstacles/GapSlideLeverScript.h"
-#include "obstacles/ObstacleBuilder.h"
-#include "obstacles/ObstaclePiece.h"
-#include "obstacles/PlankObstacle.h"
-#include "obstacles/PathCutter.h"
-#include "runner/FlagCheckpoint.h"
-#include "runner/ShieldScript.h"
+#include "game/GameManager.h"
+#include "end/EndPlatform.h"
+#include "level/ItemKinds.h"
+#include "level/LevelCreator.h"
 
 namespace cw::autoplay {
 
 ItemRole RoleOf(const SceneObject& item) {
-  // Read from the behaviour the item's template gives it: what it does is what it is to a player.
-  if (item.GetComponent<EndPlatform>()) return ItemRole::End;
-  if (item.GetComponent<GapButtonsScript>()) return ItemRole::GapButtons;
-  if (item.GetComponent<GapSlideLeverScript>()) return ItemRole::GapLever;
-  if (item.GetComponent<PlankObstacle>()) {
-    return item.GetComponent<PathCutter>() ? ItemRole::GapPlank : ItemRole::Pickup;
+  GameManager* gm = GameManager::instance;
+  if (!gm) return ItemRole::None;
+  if (gm->endPlatform && gm->endPlatform->Owner() == &item) return ItemRole::End;
+  // Every track item's role comes from the item kinds table, through the kind it was placed as.
+  const LevelCreator* creator = gm->levelCreator.Get();
+  const ItemKind* kind = creator ? creator->KindOf(item) : nullptr;
+  if (!kind) return ItemRole::None;
+  switch (kind->role) {
+    case ItemKind::Role::Wall: return ItemRole::Wall;
+    case ItemKind::Role::GapPlank: return ItemRole::GapPlank;
+    case ItemKind::Role::Lever: return ItemRole::GapLever;
+    case ItemKind::Role::Buttons: return ItemRole::GapButtons;
+    case ItemKind::Role::Checkpoint: return ItemRole::Checkpoint;
+    case ItemKind::Role::Plank:
+    case ItemKind::Role::Shield:
+    case ItemKind::Role::Club: return ItemRole::Pickup;
+    case ItemKind::Role::None: return ItemRole::None;
   }
-  if (item.GetComponent<ShieldScript>()) return ItemRole::Pickup;
-  if (item.GetComponent<ObstacleBuilder>()) return ItemRole::Wall;
-  if (!item.GetComponentsInChildren<FlagCheckpoint>(true).empty()) return ItemRole::Checkpoint;
-  if (!item.GetComponentsInChildren<ObstaclePiece>().empty()) return ItemRole::Wall;
   return ItemRole::None;
 }
 

@@ -1,5 +1,6 @@
 // What a placed track item is to the player: something to clear, to push, to strike, or to pass.
-// Every lookup of an item's kind goes through RoleOf.
+// Every lookup of an item's kind goes through RoleOf, which reads the item kinds table
+// (level/ItemKinds.h) for the kind the level builder placed the item as.
 #pragma once
 
 namespace cw {

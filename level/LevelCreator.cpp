@@ -255,9 +255,17 @@ void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
   if (building) StopAllSequences();
   building = true;
   itemsPlaced = 0;
+  placedKinds.clear();
   cw::Trace::Write("level_build_started", {{"name", NameOf(level.get())}, {"level", CurrentLevel()}});
   if (level) CheckDefinition(level.get());
   StartSequence(CreateLevelRoutine(std::move(level)));
+}
+
+const ItemKind* LevelCreator::KindOf(const cw::SceneObject& item) const {
+  const auto it = placedKinds.find(item.InstanceId());
+  if (it == placedKinds.end()) return nullptr;
+  if (itemKinds) return itemKinds->Find(it->second);
+  return ItemKinds::Shipped()->Find(it->second);
 }
 
 int LevelCreator::SkyColorIndex(int32_t level, int32_t colorCount, bool overrideLevelColor) {
@@ -375,6 +383,7 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
                                                 LevelRoot());
         obstacleInstance = copy;
         PlaceItem(copy, d, item.posType, level->xLimit);
+        placedKinds[copy->InstanceId()] = static_cast<int32_t>(item.prefabType);
         ++itemsPlaced;
         if (IsGap(item.prefabType)) {
           cw::Ref<PathCutter> cutter = copy->GetComponent<PathCutter>();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/LayerMask.h"
@@ -47,6 +48,8 @@ class LevelCreator : public cw::Component {
   bool IsBuilding() const { return building; }
   // Items of the definition placed by the last build (not counting skipped ones).
   int ItemsPlaced() const { return itemsPlaced; }
+  // The kind row an item of the last build was placed from; none for anything else.
+  const ItemKind* KindOf(const cw::SceneObject& item) const;
 
   // False when the definition breaks a rule against this builder's templates (reported with the
   // definition's file and field): the road is not on the runner's ground, a gap item cannot cut it.
@@ -90,4 +93,5 @@ class LevelCreator : public cw::Component {
   bool building = false;
   int itemsPlaced = 0;
   std::vector<int8_t> kindUsable;  // by kind: -1 not yet checked, 0 no, 1 yes
+  std::unordered_map<int32_t, int32_t> placedKinds;  // instance identity of each placed item -> kind number
 };
