@@ -5,7 +5,7 @@
 
 #include "end/EndVase.h"
 #include "engine/path/PathHolder.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/colliders/BoxCollider.h"
 #include "engine/scene/SceneObject.h"
 #include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
@@ -76,16 +76,20 @@ bool HandPlan::Known(const SeenItem& item, const SceneView& view) const {
   return item.firstSeen >= 0.0 && view.Now() - item.firstSeen >= limits_.reactionSeconds - 1e-6;
 }
 
-float HandPlan::FingerReach(const SceneView& view) const {
-  // The tallest of the hand's boxes is the one that meets a wall's upper rows; aim its middle at the wall.
-  float best = -1.0f, reach = 0.0f;
+HandPlan::HandReach HandPlan::Reach(const SceneView& view) const {
+  // The tallest of the hand's boxes is the one that meets a wall's upper rows: aim its middle at the
+  // wall. The front is as far ahead as any box reaches.
+  HandReach r;
+  float tallest = -1.0f;
   for (const BoxCollider* box : view.Hand()->Owner()->GetComponents<BoxCollider>()) {
-    if (box->size.y > best) {
-      best = box->size.y;
-      reach = box->center.z;
+    if (box->size.y > tallest) {
+      tallest = box->size.y;
+      r.finger = box->center.z;
     }
+    r.front = std::max(r.front, box->center.z + 0.5f * box->size.z);
+    r.back = std::max(r.back, 0.5f * box->size.z - box->center.z);
   }
-  return reach;
+  return r;
 }
 
 Aim HandPlan::Next(const SceneView& view) {
@@ -126,7 +130,7 @@ Aim HandPlan::Next(const SceneView& view) {
 bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   InputController& hand = *view.Hand();
   const Vec2 at = HandAt(hand);
-  float nearZ = 1e9f, farZ = -1e9f;
+  float nearZ = 1e9f, farZ = -1e9f, sumX = 0.0f;
   int blocking = 0;
   for (ObstaclePiece* piece : item.object->GetComponentsInChildren<ObstaclePiece>()) {
     const Vec3 p = piece->Owner()->transform.Position();
@@ -135,41 +139,60 @@ bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
     if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
     // Below the road it has fallen off the track.
     if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
-    const float z = view.ToHandFrame(p).z;
-    nearZ = std::min(nearZ, z);
-    farZ = std::max(farZ, z);
+    const Vec3 local = view.ToHandFrame(p);
+    nearZ = std::min(nearZ, local.z);
+    farZ = std::max(farZ, local.z);
+    sumX += local.x;
     ++blocking;
   }
   if (blocking == 0) return false;
 
   Task& task = tasks_[item.object->InstanceId()];
-  if (task.side == 0.0f) {
-    task.side = at.x >= 0.0f ? 1.0f : -1.0f;
-    task.noise = Noise();
-  }
   const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
-  const float depth = (nearZ + farZ) * 0.5f - FingerReach(view) + task.noise;
+  const HandReach reach = Reach(view);
+  const bool inReach = nearZ <= zMax + reach.front - 0.3f;
+  // Aim the hand's tallest box at the middle of what is left in the lane.
+  const float depth = (nearZ + farZ) * 0.5f - reach.finger + task.noise;
   const float z = std::clamp(depth, zMin, zMax);
-  if (depth < zMin - 1.0f) {
-    // Too close to stroke across: keep the palm low in front of the runner, swinging, as a plough.
-    const float swing = std::sin(static_cast<float>(view.Now()) * 2.0f * 3.14159265f / 0.4f);
-    aim.target = Vec2(2.0f * swing, zMin);
-    return true;
-  }
-  if (!task.striking) {
-    // Wait beside the lane until the wall is within reach, then cross it in one stroke.
-    aim.target = Vec2(task.side * kStrokeHalfWidth, std::min(zMax, depth));
-    if (depth <= zMax - 0.5f && std::fabs(at.x - aim.target.x) < kArrive) {
-      task.striking = true;
-      task.noise = Noise();
-    }
-    return true;
-  }
-  aim.target = Vec2(-task.side * kStrokeHalfWidth, z);
-  if (std::fabs(at.x - aim.target.x) < kArrive) {
-    // Across: the next stroke comes back the other way at the depth the remaining pieces are at.
-    task.side = -task.side;
+
+  if (task.striking) {
+    aim.target = Vec2(task.side * kStrokeHalfWidth, z);
+    if (std::fabs(at.x - aim.target.x) >= kArrive) return true;
+    task.striking = false;  // across: the next stroke is chosen from what is left
     task.noise = Noise();
+  }
+  // Each stroke pushes the pieces out on the side they lean to; straddling the lane, the other way
+  // from the last stroke.
+  const float lean = sumX / static_cast<float>(blocking);
+  float push = lean > 0.4f ? 1.0f : (lean < -0.4f ? -1.0f : 0.0f);
+  if (push == 0.0f) push = task.side != 0.0f ? -task.side : (at.x >= 0.0f ? -1.0f : 1.0f);
+  const float startX = -push * kStrokeHalfWidth;
+  if (std::fabs(at.x - startX) >= kArrive) {
+    // Round to the start of the stroke without brushing the pieces: beyond them or short of them.
+    auto clear = [&](float hz) { return hz + reach.front < nearZ - 0.4f || hz - reach.back > farZ + 0.4f; };
+    float travel = at.y;
+    if (inReach && !clear(at.y)) {
+      const float beyond = farZ + reach.back + 0.6f, shortOf = nearZ - reach.front - 0.6f;
+      const bool canBeyond = beyond <= zMax, canShort = shortOf >= zMin;
+      if (canBeyond && (!canShort || std::fabs(beyond - at.y) < std::fabs(shortOf - at.y))) travel = beyond;
+      else if (canShort) travel = shortOf;
+      // Nowhere clear: stroke back from where the hand is.
+      if (!canBeyond && !canShort) {
+        task.side = at.x >= 0.0f ? -1.0f : 1.0f;
+        task.striking = true;
+        aim.target = Vec2(task.side * kStrokeHalfWidth, z);
+        return true;
+      }
+      aim.target = Vec2(at.x, travel);  // first out of the pieces' way, then across
+      return true;
+    }
+    aim.target = Vec2(startX, inReach ? travel : z);
+    return true;
+  }
+  aim.target = Vec2(startX, z);
+  if (inReach && std::fabs(at.y - z) < 0.8f) {
+    task.side = push;
+    task.striking = true;
   }
   return true;
 }

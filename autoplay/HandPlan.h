@@ -33,7 +33,7 @@ class HandPlan {
 
  private:
   struct Task {
-    float side = 0.0f;  // wall: the side the next stroke starts from
+    float side = 0.0f;  // wall: the way the current (or last) stroke pushes, +1 to the right
     bool striking = false;
     float noise = 0.0f;
     bool outside = false;
@@ -45,8 +45,13 @@ class HandPlan {
   bool ButtonsAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool VasesAim(const SeenItem& item, const SceneView& view, Aim& aim);
   float Noise();
-  // The hand's reach ahead of its own centre: where its tallest box sits.
-  float FingerReach(const SceneView& view) const;
+  // How far ahead of its own centre the hand reaches: where its tallest box sits, and its front.
+  struct HandReach {
+    float finger = 0.0f;
+    float front = 0.0f;
+    float back = 0.0f;
+  };
+  HandReach Reach(const SceneView& view) const;
 
   const HumanLimits& limits_;
   uint64_t random_;

@@ -6,7 +6,7 @@
 #include "engine/path/PathHolder.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"

@@ -360,6 +360,7 @@ TEST(HeadlessRun, LosingFocusPausesTheLevelUntilTheTapToContinue) {
   EXPECT_GE(after, 3);
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << "event " << i;
   EXPECT_EQ(a.size(), b.size());
+}
 
 TEST(HeadlessRun, LevelPlaysTheNamedLevelAndLeavesTheSavedProgress) {
   Scratch s("level");
