@@ -140,7 +140,8 @@ void GameManager::CreateLevel(const std::string& levelName) {
   if (!levelName.empty()) definition = cw::Assets::Load<LevelDefiner>(path);
   LevelCreator* creator = levelCreator.Get();
   // A definition the builder's own templates cannot build (a road off the runner's ground) is missing too.
-  if (definition && creator && !creator->CanBuild(*definition)) definition = nullptr;
+  const bool unbuildable = definition && creator && !creator->CanBuild(*definition);
+  if (unbuildable) definition = nullptr;
 
   // There is a next level to go on to while there is a builder and the list has not been tried through once.
   const bool goOn = !definition && creator && missingInARow < static_cast<int32_t>(levelNames.size());
@@ -154,12 +155,20 @@ void GameManager::CreateLevel(const std::string& levelName) {
       text = "Level \"" + levelName + "\" could not be loaded: " + path + " is missing or not a usable level definition.";
       // The first fault found in the file, as --check-content would name it.
       const std::string file = path + ".json";
+      const cw::ContentErrors::Entry* fault = nullptr;
       for (const auto& e : cw::ContentErrors::All()) {
         if (!e.warning && e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0) {
-          text += "\n" + file + ": " + (e.field.empty() ? "" : e.field + ": ") + e.message;
+          fault = &e;
           break;
         }
       }
+      // A level that loads but cannot be built with the builder's templates: the fault may lie in them.
+      if (!fault && unbuildable) {
+        for (const auto& e : cw::ContentErrors::All()) {
+          if (!e.warning) fault = &e;
+        }
+      }
+      if (fault) text += "\n" + fault->file + ": " + (fault->field.empty() ? "" : fault->field + ": ") + fault->message;
     }
     if (!definition) text += goOn ? "\nThe next level follows in a moment." : "\nNo level in the list can be built.";
     menu->ShowLoadingMessage(text);

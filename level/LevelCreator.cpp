@@ -22,6 +22,7 @@
 #include "level/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
 #include "runner/PlayerScript.h"
+#include "runner/RunnerContentCheck.h"
 #include "ui/UIMainMenuCanvas.h"
 #include "ui/UIManager.h"
 
@@ -121,6 +122,8 @@ bool LevelCreator::CanBuild(const LevelDefiner& level) {
   builder.runner = playerPrefab.get();
   builder.kind = [this](PrefabType t) { return HasEntry(trackItemPrefabs, t) ? trackItemPrefabs[static_cast<size_t>(t)].get() : nullptr; };
   builder.where = Where();
+  // A runner who cannot play (a hand pinned by reversed limits) makes every level unbuildable.
+  if (playerPrefab && RunnerContentCheck::Check(*playerPrefab) > 0) return false;
   return LevelContentCheck::CheckBuild(level, builder, FileOfLevel(level)) == 0;
 }
 

@@ -19,11 +19,6 @@ namespace {
 // Saved switch of the sound: on unless the player turned it off.
 constexpr const char* kSoundOffKey = "SoundOff";
 
-// The loading screen's children: the message shown when a level cannot be built, and the "loading"
-// caption it replaces while it is shown.
-constexpr const char* kLoadingMessagePath = "LoadingMessage";
-constexpr const char* kLoadingCaptionPath = "LoadingText";
-
 void Show(const cw::Ref<cw::SceneObject>& object, bool active) {
   if (object) object->SetActive(active);
 }
@@ -73,8 +68,8 @@ void UIMainMenuCanvas::Reflect(cw::TypeBuilder<UIMainMenuCanvas>& t) {
 void UIMainMenuCanvas::ShowLevelsProgressBar() {
   // A level was built: the loading screen's failure message, if any, no longer applies.
   if (loadingScreen) {
-    if (cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath)) message->SetActive(false);
-    if (cw::SceneObject* caption = loadingScreen->FindPath(kLoadingCaptionPath)) caption->SetActive(true);
+    if (cw::SceneObject* message = loadingScreen->FindPath(UIMainMenuCanvas::kLoadingMessagePath)) message->SetActive(false);
+    if (cw::SceneObject* caption = loadingScreen->FindPath(UIMainMenuCanvas::kLoadingCaptionPath)) caption->SetActive(true);
   }
 
   const int32_t level = GameManager::instance ? GameManager::instance->currentLevel : 0;
@@ -160,8 +155,8 @@ void UIMainMenuCanvas::UpdateCoinsAmount(float amount) {
 void UIMainMenuCanvas::ShowLoadingMessage(const std::string& text) {
   if (!loadingScreen) return;
   loadingScreen->SetActive(true);
-  if (cw::SceneObject* caption = loadingScreen->FindPath(kLoadingCaptionPath)) caption->SetActive(text.empty());
-  cw::SceneObject* message = loadingScreen->FindPath(kLoadingMessagePath);
+  if (cw::SceneObject* caption = loadingScreen->FindPath(UIMainMenuCanvas::kLoadingCaptionPath)) caption->SetActive(text.empty());
+  cw::SceneObject* message = loadingScreen->FindPath(UIMainMenuCanvas::kLoadingMessagePath);
   if (!message) return;
   if (auto* label = message->GetComponentInChildren<cw::TextLabel>(true)) label->SetText(text);
   message->SetActive(!text.empty());

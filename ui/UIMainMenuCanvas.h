@@ -19,6 +19,11 @@ class UIMainMenuCanvas : public cw::Component {
   CW_COMPONENT(UIMainMenuCanvas)
 
  public:
+  // The loading screen's children, found by name: the message shown when a level cannot be built, and
+  // the "loading" caption it replaces while it is shown.
+  static constexpr const char* kLoadingMessagePath = "LoadingMessage";
+  static constexpr const char* kLoadingCaptionPath = "LoadingText";
+
   cw::Ref<cw::SceneObject> loadingScreen;
   cw::Ref<cw::SceneObject> slideToStart;
   std::shared_ptr<cw::Sprite> vibrateOnSprite;

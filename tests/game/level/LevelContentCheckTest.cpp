@@ -61,6 +61,41 @@ void ForEach(Json& node, const std::string& type, const std::function<void(Json&
   }
 }
 
+// Renames the first object called `from` in a template tree.
+bool Rename(Json& node, const std::string& from, const std::string& to) {
+  if (node.is_object()) {
+    if (node.value("name", "") == from) {
+      node["name"] = to;
+      return true;
+    }
+    for (const char* key : {"root", "children"}) {
+      if (node.contains(key) && Rename(node[key], from, to)) return true;
+    }
+  } else if (node.is_array()) {
+    for (auto& n : node) {
+      if (Rename(n, from, to)) return true;
+    }
+  }
+  return false;
+}
+
+// Removes every component of a type from a template tree.
+void RemoveComponents(Json& node, const std::string& type) {
+  if (node.is_object()) {
+    if (node.contains("components")) {
+      auto& list = node["components"];
+      for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].value("type", "") == type) list.erase(i);
+      }
+    }
+    for (const char* key : {"root", "children"}) {
+      if (node.contains(key)) RemoveComponents(node[key], type);
+    }
+  } else if (node.is_array()) {
+    for (auto& n : node) RemoveComponents(n, type);
+  }
+}
+
 class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
  protected:
   void SetUp() override {
@@ -182,6 +217,49 @@ INSTANTIATE_TEST_SUITE_P(
                                                 {"posType", "Center"}, {"distanceOffset", 0}});
                    },
                    "Levels/Level02", "trackItems[17].order", "drop into the gap", false, "Level02"}),
+    testing::PrintToStringParamName());
+
+// The screens the switcher needs, in their places, and the floating score text.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"CanvasGroupsReordered", "UI/Screens",
+                   [](Json& j) {
+                     ForEach(j, "UIManager", [](Json& f) { std::swap(f["canvasGroups"][0], f["canvasGroups"][1]); });
+                   },
+                   "UI/Screens", "Screens: UIManager.canvasGroups[1]", "holds no UIMainMenuCanvas", false},
+        BrokenCopy{"ScreenFieldEmptied", "UI/Screens",
+                   [](Json& j) { ForEach(j, "UIManager", [](Json& f) { f["uILevelCompleteCanvas"] = nullptr; }); },
+                   "UI/Screens", "Screens: UIManager.uILevelCompleteCanvas", "is not set", false},
+        BrokenCopy{"LoadingMessageRenamed", "UI/Screens", [](Json& j) { Rename(j, "LoadingMessage", "Message"); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingMessage\"", false},
+        BrokenCopy{"LoadingCaptionRenamed", "UI/Screens", [](Json& j) { Rename(j, "LoadingText", "Caption"); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingText\"", true},
+        BrokenCopy{"StartPromptEmptied", "UI/Screens",
+                   [](Json& j) { ForEach(j, "UIMainMenuCanvas", [](Json& f) { f.erase("slideToStart"); }); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.slideToStart", "is not set", false},
+        BrokenCopy{"FloatingTextWithoutItsScript", "Effects/PlusOne", [](Json& j) { RemoveComponents(j, "PlusOneScript"); },
+                   "Scenes/Main", "GameController: GameManager.plusOnePrefab", "no PlusOneScript", false}),
+    testing::PrintToStringParamName());
+
+// The runner and his hand: the parts the code moves, and the hand's limits.
+INSTANTIATE_TEST_SUITE_P(
+    Runner, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"HandWithoutItsParts", "Runner/Player",
+                   [](Json& j) {
+                     ForEach(j, "InputController", [](Json& f) { f.erase("rotateObject"); f.erase("limitForceField"); });
+                   },
+                   "Runner/Player", "Hand: InputController.rotateObject", "is not set", false},
+        BrokenCopy{"HandLimitsReversed", "Runner/Player",
+                   [](Json& j) { ForEach(j, "InputController", [](Json& f) { f["zLimits"] = Json::array({12, 2.5}); }); },
+                   "Runner/Player", "Hand: InputController.zLimits", "min below max", false},
+        BrokenCopy{"NoGroundLayer", "Runner/Player",
+                   [](Json& j) { ForEach(j, "PlayerScript", [](Json& f) { f["groundMask"] = Json::array(); }); },
+                   "Runner/Player", "Player: PlayerScript.groundMask", "names no layer", false},
+        BrokenCopy{"EffectMissing", "Runner/Player",
+                   [](Json& j) { ForEach(j, "PlayerScript", [](Json& f) { f.erase("fireTrail"); }); },
+                   "Runner/Player", "Player: PlayerScript.fireTrail", "never shown", true}),
     testing::PrintToStringParamName());
 
 }  // namespace
