@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLEARWAY = ./$(BUILD)/app/clearway
 
-.PHONY: all deps configure build play test bench check-content sounds screens clean
+.PHONY: all deps configure build play test bench check-content sounds screens item-pictures clean
 
 all: build
 
@@ -37,6 +37,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*/cw_bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+# The README's pictures of every item kind, rendered by the game from a catalogue scene.
+item-pictures: build
+	python3 tools/item-pictures/item-pictures.py --bin $(CLEARWAY)
 
 check-content: build
 	$(CLEARWAY) --check-content

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/ContentErrors.h"
 #include "engine/path/PathHolder.h"
@@ -81,6 +84,24 @@ TEST_F(LevelContentTest, ShippedLevelsAreTheOnesThePlayerPlays) {
     if (path.rfind("Levels/", 0) != 0) continue;
     EXPECT_NE(std::find(played.begin(), played.end(), path.substr(7)), played.end())
         << path << " ships but is never played: a trial level belongs in tests/content";
+  }
+}
+
+// The README's table of item kinds has a row and a rendered picture for every kind that places
+// something (`make item-pictures` renders them again).
+TEST_F(LevelContentTest, EveryItemKindHasItsRowAndPictureInTheReadme) {
+  std::ifstream in(CW_SOURCE_DIR "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream kindsFile(CW_SOURCE_DIR "/content/Items/ItemKinds.json");
+  const nlohmann::json kinds = nlohmann::json::parse(kindsFile, nullptr, false);
+  ASSERT_TRUE(kinds.is_object() && kinds.contains("kinds"));
+  for (const auto& kind : kinds["kinds"]) {
+    const std::string name = kind.value("name", "");
+    EXPECT_NE(readme.find("| `" + name + "` |"), std::string::npos) << name << " has no row in the README's table";
+    if (!kind.contains("template") || kind["template"].is_null()) continue;
+    const std::string picture = "docs/items/" + name + ".png";
+    EXPECT_TRUE(std::filesystem::exists(CW_SOURCE_DIR "/" + picture)) << picture << ": run make item-pictures";
+    EXPECT_NE(readme.find("](" + picture + ")"), std::string::npos) << name << "'s picture is not in the README";
   }
 }
 
