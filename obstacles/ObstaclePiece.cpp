@@ -18,14 +18,21 @@ void ObstaclePiece::Reflect(cw::TypeBuilder<ObstaclePiece>& t) {
   t.Method("PhaseOut", &ObstaclePiece::PhaseOut);
 }
 
+cw::RigidBody* ObstaclePiece::Body() {
+  if (!body_) body_ = Owner()->GetComponent<cw::RigidBody>();
+  return body_.Get();
+}
+
 void ObstaclePiece::OnUpdate() {
   if (phasing) return;
+  // A sleeping piece has not moved since it was last above the kill height.
+  if (cw::RigidBody* body = Body(); body && body->IsSleeping()) return;
   if (transform().Position().y <= killHeight) cw::SceneObject::Destroy(Owner());
 }
 
 void ObstaclePiece::OnPhysicsStep() {
   if (maxKnockSpeed <= 0.0f) return;
-  cw::RigidBody* body = Owner()->GetComponent<cw::RigidBody>();
+  cw::RigidBody* body = Body();
   if (!body || body->isKinematic || body->IsSleeping()) return;
   const cw::Vec3 v = body->Velocity();
   const float across = std::sqrt(v.x * v.x + v.z * v.z);

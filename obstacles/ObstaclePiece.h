@@ -8,7 +8,12 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+
+namespace cw {
+class RigidBody;
+}
 
 class ObstaclePiece : public cw::Component {
   CW_COMPONENT(ObstaclePiece)
@@ -30,4 +35,10 @@ class ObstaclePiece : public cw::Component {
   static constexpr float kWakeImpactSpeed = 2.0f;
 
   static void Reflect(cw::TypeBuilder<ObstaclePiece>& t);
+
+ private:
+  // The piece's body, looked up once: a level holds well over a thousand pieces, and a sleeping one
+  // should cost its frame nothing.
+  cw::RigidBody* Body();
+  cw::Ref<cw::RigidBody> body_;
 };
