@@ -30,10 +30,11 @@ const char* UsageText() {
 Plays Clearway in a window (540x960 portrait unless told otherwise).
 
 Display:
-  --window WxH          window size in points (default 540x960)
+  --window WxH          window size in points (default 540x960, or as the window was last left)
   --offscreen           render without a visible window
   --headless            no window and no rendering at all (tests, tools)
   --screenshot FILE[@S] write a PNG of the frame at S seconds (default 0) and exit
+  --fullscreen          fill the screen (F11 or Alt+Enter switches while playing)
   --stats               draw the frame-time overlay
 
 Run:

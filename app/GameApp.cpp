@@ -10,6 +10,8 @@
 #include "app/FrameStatsLog.h"
 #include "app/InputScript.h"
 #include "app/PauseController.h"
+#include "app/WindowIcon.h"
+#include "app/WindowPlacement.h"
 #include "autoplay/Autoplay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -22,6 +24,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SaveStore.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/render/AppDisplay.h"
 #include "engine/runtime/World.h"
@@ -40,6 +43,7 @@ namespace cw {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+constexpr int kIconSize = 64;
 void OnStopSignal(int) { stopRequested = 1; }
 
 bool WriteSceneDump(const std::string& path, World& world) {
@@ -118,7 +122,10 @@ int RunGame(const AppOptions& o) {
     std::unique_ptr<AppDisplay> display;
     {
       std::string error;
-      display = AppDisplay::Open(o.display, world, &error);
+      DisplayOptions shown = o.display;
+      WindowPlacement::Restore(shown, SaveStore::Instance());
+      display = AppDisplay::Open(shown, world, &error);
+      if (display && display->GetWindow()) display->GetWindow()->SetIcon(MakeWindowIcon(kIconSize), kIconSize);
       if (!display) {
         Log::Error("display", error + " (use --headless to run without a display)");
         exitCode = 1;
@@ -232,6 +239,10 @@ int RunGame(const AppOptions& o) {
       }
       if (!dumped && !o.dumpScenePath.empty()) {
         if (!WriteSceneDump(o.dumpScenePath, world)) exitCode = 1;
+      }
+      if (display && display->GetWindow() && !o.display.offscreen) {
+        const Window::Placement p = display->GetWindow()->GetPlacement();
+        WindowPlacement::Save({p.width, p.height, p.x, p.y, p.fullscreen}, SaveStore::Instance());
       }
       Trace::Write("run_ended", {{"frames", Time::frameCount()}});
     }

@@ -16,6 +16,19 @@ Window* gCurrent = nullptr;
 
 Window* Window::Current() { return gCurrent; }
 
+namespace {
+// A saved place is used only while the window's title bar would be on a screen that exists now.
+bool OnSomeScreen(int x, int y, int width) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        const SDL_Rect title{x, y, width, 32};
+        if (SDL_HasIntersection(&r, &title)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::optional<std::pair<int, int>> Window::ParseSize(const std::string& text, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::pair<int, int>> {
         if (error) *error = "--window \"" + text + "\": " + why;
@@ -65,10 +78,15 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<Window> w(new Window());
     w->options_ = options;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.x && options.y && !options.offscreen && OnSomeScreen(*options.x, *options.y, options.width)) {
+        x = *options.x;
+        y = *options.y;
+    }
+    w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
     if (!w->window_) return fail("cannot open a " + std::to_string(options.width) + "x" +
                                  std::to_string(options.height) + " window");
     w->context_ = SDL_GL_CreateContext(w->window_);
@@ -80,8 +98,43 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     SDL_GL_MakeCurrent(w->window_, w->context_);
     w->SetVsync(options.vsync);
     gCurrent = w.get();
+    w->windowed_ = {options.width, options.height, 0, 0, false};
+    if (!options.fullscreen) w->NoteWindowedPlacement();
     w->RefreshSize();
     return w;
+}
+
+void Window::SetIcon(const std::vector<uint8_t>& rgba, int size) {
+    if (!window_ || size <= 0 || rgba.size() < static_cast<size_t>(size) * size * 4) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size, size, 32, size * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool Window::IsFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::SetFullscreen(bool on) {
+    if (!window_ || options_.offscreen || on == IsFullscreen()) return;
+    if (on) NoteWindowedPlacement();
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    RefreshSize();
+}
+
+void Window::NoteWindowedPlacement() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+}
+
+Window::Placement Window::GetPlacement() const {
+    Placement p = windowed_;
+    p.fullscreen = IsFullscreen();
+    return p;
 }
 
 Window::~Window() {
@@ -138,6 +191,9 @@ void Window::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     RefreshSize();
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    NoteWindowedPlacement();
+                }
                 OnWindowEvent(e.window.event);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
@@ -147,6 +203,13 @@ void Window::PumpEvents() {
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 AppFocus::Gain("foreground");
+                break;
+            case SDL_KEYDOWN:
+                // F11 and Alt+Enter switch between the window and the whole screen, as players expect.
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+                    SetFullscreen(!IsFullscreen());
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -4,7 +4,9 @@
 // same renderer draws without any display. Only the main thread may use it.
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -15,6 +17,8 @@ struct WindowOptions {
     int height = 960;
     bool offscreen = false;
     bool vsync = false;
+    bool fullscreen = false;  // fills the screen it is on, at the desktop's resolution
+    std::optional<int> x, y;  // top left on the desktop; none, or a place on no screen: centred
     std::string title = "Clearway";
 };
 
@@ -39,6 +43,19 @@ public:
     void MakeCurrent();
     void SetVsync(bool on);
 
+    // Sets the window's icon from size x size RGBA pixels (rows from the top).
+    void SetIcon(const std::vector<uint8_t>& rgba, int size);
+    void SetFullscreen(bool on);
+    bool IsFullscreen() const;
+    // The size (points) and place of the window as last seen not filling the screen, so a game closed
+    // in fullscreen still opens at the size it had before.
+    struct Placement {
+        int width = 0, height = 0;
+        int x = 0, y = 0;
+        bool fullscreen = false;
+    };
+    Placement GetPlacement() const;
+
     bool QuitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
     bool IsOffscreen() const { return options_.offscreen; }
@@ -50,6 +67,7 @@ private:
     Window() = default;
     void RefreshSize();
     void OnWindowEvent(int event);
+    void NoteWindowedPlacement();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -58,6 +76,7 @@ private:
     int pointWidth_ = 0, pointHeight_ = 0;
     bool quitRequested_ = false;
     bool mouseDown_ = false;
+    Placement windowed_;
 };
 
 }  // namespace cw

@@ -30,6 +30,9 @@ std::unique_ptr<AppDisplay> AppDisplay::Open(const DisplayOptions& options, Worl
     wo.width = options.width;
     wo.height = options.height;
     wo.offscreen = options.offscreen;
+    wo.fullscreen = options.fullscreen;
+    wo.x = options.x;
+    wo.y = options.y;
     wo.vsync = !options.offscreen && Time::VSync();
     d->window_ = Window::Create(wo, error);
     if (!d->window_) return nullptr;

@@ -25,6 +25,10 @@ bool DisplayOptions::Consume(const std::vector<std::string>& args, size_t& i, st
         offscreen = true;
         return true;
     }
+    if (a == "--fullscreen") {
+        fullscreen = true;
+        return true;
+    }
     if (a == "--stats") {
         stats = true;
         return true;
@@ -35,6 +39,7 @@ bool DisplayOptions::Consume(const std::vector<std::string>& args, size_t& i, st
         if (auto size = Window::ParseSize(v, error)) {
             width = size->first;
             height = size->second;
+            sizeGiven = true;
         }
         return true;
     }
@@ -69,6 +74,10 @@ bool DisplayOptions::Consume(const std::vector<std::string>& args, size_t& i, st
 std::string DisplayOptions::Validate() const {
     if (headless && (!screenshots.empty() || !screenshotPath.empty())) return "--screenshot needs rendering; it cannot be used with --headless";
     if (headless && stats) return "--stats needs rendering; it cannot be used with --headless";
+    if (fullscreen && (headless || offscreen)) {
+        return std::string("--fullscreen needs a visible window; it cannot be used with ") +
+               (headless ? "--headless" : "--offscreen");
+    }
     return "";
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The display part of the command line: --headless, --offscreen, --window WxH, --screenshot FILE[@SECONDS]
-// and --stats. The app hands every argument to Consume, which takes the ones it knows.
+// The display part of the command line: --headless, --offscreen, --window WxH, --fullscreen,
+// --screenshot FILE[@SECONDS] and --stats. The app hands every argument to Consume, which takes the ones it knows.
 // --screenshot may be given several times; every shot is kept in `screenshots`, in the order given.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@ namespace cw {
 struct DisplayOptions {
     bool headless = false;   // no window, no rendering (tests)
     bool offscreen = false;  // render without a visible window
+    bool fullscreen = false; // --fullscreen: the window fills the screen (F11 toggles it while playing)
     int width = 540, height = 960;
+    bool sizeGiven = false;  // --window was given
+    std::optional<int> x, y; // where the window's top left goes on the desktop (none: centred)
     struct ScreenshotRequest {
         std::string path;
         double seconds = 0.0;  // taken on the first frame at or after this much run time

@@ -100,3 +100,42 @@ TEST(DisplayOptions, LeavesOtherArgumentsAndChecksCombinations) {
 
 }  // namespace
 }  // namespace cw
+
+namespace cw {
+namespace {
+
+TEST(DisplayOptions, FullscreenNeedsAVisibleWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;  // empty: sound
+    } cases[] = {
+        {{"--fullscreen"}, ""},
+        {{"--fullscreen", "--window", "800x600"}, ""},
+        {{"--fullscreen", "--headless"}, "--headless"},
+        {{"--offscreen", "--fullscreen"}, "--offscreen"},
+    };
+    for (const auto& c : cases) {
+        DisplayOptions o;
+        std::string error;
+        for (size_t i = 0; i < c.args.size(); ++i) EXPECT_TRUE(o.Consume(c.args, i, &error)) << c.args[i];
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_TRUE(o.fullscreen);
+        const std::string problem = o.Validate();
+        if (*c.problem == 0) {
+            EXPECT_TRUE(problem.empty()) << problem;
+        } else {
+            EXPECT_NE(problem.find("--fullscreen"), std::string::npos) << problem;
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+    DisplayOptions sized;
+    const std::vector<std::string> args{"--window", "800x600"};
+    size_t i = 0;
+    std::string error;
+    sized.Consume(args, i, &error);
+    EXPECT_TRUE(sized.sizeGiven);
+    EXPECT_FALSE(DisplayOptions{}.sizeGiven);
+}
+
+}  // namespace
+}  // namespace cw
