@@ -11,11 +11,7 @@
 #include "runner/PlayerScript.h"
 
 CW_CONTENT_CHECK(RunnerHasWhatHePlaysWith, [] {
-  for (const std::string& path : cw::Assets::ListAll()) {
-    if (cw::Assets::KindOf(path) != "template") continue;
-    const auto runner = cw::Assets::Load<cw::Template>(path);
-    if (runner && runner->Root() && runner->Root()->GetComponent<PlayerScript>()) RunnerContentCheck::Check(*runner);
-  }
+  cw::ForEachTemplateWithRoot<PlayerScript>([](const cw::Template& t, const PlayerScript&) { RunnerContentCheck::Check(t); });
 });
 
 namespace {

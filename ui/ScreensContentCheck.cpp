@@ -18,12 +18,9 @@
 #include "ui/UIManager.h"
 
 CW_CONTENT_CHECK(ScreensHaveWhatTheSwitcherNeeds, [] {
-  for (const std::string& path : cw::Assets::ListAll()) {
-    if (cw::Assets::KindOf(path) != "template") continue;
-    const auto screens = cw::Assets::Load<cw::Template>(path);
-    const cw::SceneObject* root = screens ? screens->Root() : nullptr;
-    if (root && root->GetComponent<UIManager>()) ScreensContentCheck::Check(*root, cw::Assets::Root() + "/" + path + ".json");
-  }
+  cw::ForEachTemplateWithRoot<UIManager>([](const cw::Template& screens, const UIManager&) {
+    ScreensContentCheck::Check(*screens.Root(), cw::Assets::Root() + "/" + screens.assetPath + ".json");
+  });
   ScreensContentCheck::CheckFloatingText();
 });
 

@@ -26,7 +26,7 @@ struct BrokenCopy {
   const char* path;  // the shipped file to break, e.g. "Levels/Level02"
   std::function<void(Json&)> breakIt;
   const char* faultFile;  // the file the fault is reported against
-  const char* field;
+  const char* field;  // "{last}" stands for the index of the broken level's last item
   const char* words;  // part of the message
   bool warning;
   const char* level = nullptr;  // a definition that must count as missing (error) or still load (warning)
@@ -115,6 +115,10 @@ class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
     Json j = Json::parse(std::ifstream(file));
     c.breakIt(j);
     std::ofstream(file) << j.dump(2);
+    field = c.field;
+    if (const auto at = field.find("{last}"); at != std::string::npos && j.contains("trackItems")) {
+      field.replace(at, 6, std::to_string(j["trackItems"].size() - 1));
+    }
 
     cw::Assets::Clear();
     cw::Assets::SetRoot(dir.path.string());
@@ -124,6 +128,7 @@ class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
 
   cw::test::ScratchDir dir;
   cw::World world;
+  std::string field;  // the expected field, with {last} filled in
 };
 
 TEST_P(BrokenContentTest, NamesTheFaultWithFileAndField) {
@@ -135,12 +140,12 @@ TEST_P(BrokenContentTest, NamesTheFaultWithFileAndField) {
   for (const auto& e : cw::ContentErrors::All()) {
     seen += "\n  " + e.file + ": " + e.field + ": " + e.message + (e.warning ? " (warning)" : "");
     const bool inFile = e.file.size() >= suffix.size() && e.file.compare(e.file.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (inFile && e.field == c.field && e.message.find(c.words) != std::string::npos) {
+    if (inFile && e.field == field && e.message.find(c.words) != std::string::npos) {
       EXPECT_EQ(e.warning, c.warning) << e.message;
       found = true;
     }
   }
-  EXPECT_TRUE(found) << "expected " << suffix << ": " << c.field << ": ..." << c.words << "... among:" << seen;
+  EXPECT_TRUE(found) << "expected " << suffix << ": " << field << ": ..." << c.words << "... among:" << seen;
   if (c.level) {
     const bool loads = LevelDefiner::Find(c.level) != nullptr;
     EXPECT_EQ(loads, c.warning) << c.level << (c.warning ? " should still load" : " should count as missing");
@@ -178,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Json& j) { Item(j, 0)["distanceOffset"] = -80; },
                    "Levels/Level01", "trackItems[0].order", "behind the runner's start", true, "Level01"},
         BrokenCopy{"ItemOnTheEndPlatform", "Levels/Level01", [](Json& j) { j["spacingMax"] = 60; },
-                   "Levels/Level01", "trackItems[12].order", "on the end platform", true, "Level01"}),
+                   "Levels/Level01", "trackItems[{last}].order", "on the end platform", true, "Level01"}),
     testing::PrintToStringParamName());
 
 // The track against the runner: its layer and its height.
@@ -209,14 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
                      copy["distanceOffset"] = copy.value("distanceOffset", 0.0) + 6.0;
                      j["trackItems"].push_back(copy);
                    },
-                   "Levels/Level02", "trackItems[17].order", "closer than a cut's reach", false, "Level02"},
+                   "Levels/Level02", "trackItems[{last}].order", "closer than a cut's reach", false, "Level02"},
         BrokenCopy{"WallInAGapGroup", "Levels/Level02",
                    [](Json& j) {
                      const size_t gap = FirstOfKind(j, "GapPlank");
                      j["trackItems"].push_back({{"order", Item(j, gap)["order"]}, {"prefabType", "CubesWall_4x3"},
                                                 {"posType", "Center"}, {"distanceOffset", 0}});
                    },
-                   "Levels/Level02", "trackItems[17].order", "drop into the gap", false, "Level02"}),
+                   "Levels/Level02", "trackItems[{last}].order", "drop into the gap", false, "Level02"}),
     testing::PrintToStringParamName());
 
 // The screens the switcher needs, in their places, and the floating score text.
@@ -260,6 +265,20 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCopy{"EffectMissing", "Runner/Player",
                    [](Json& j) { ForEach(j, "PlayerScript", [](Json& f) { f.erase("fireTrail"); }); },
                    "Runner/Player", "Player: PlayerScript.fireTrail", "never shown", true}),
+    testing::PrintToStringParamName());
+
+// The end's multiplier blocks: the floor material they colour.
+INSTANTIATE_TEST_SUITE_P(
+    End, BrokenContentTest,
+    testing::Values(BrokenCopy{"FloorWithTooFewMaterials", "End/MultiplierBlock",
+                               [](Json& j) {
+                                 ForEach(j, "MeshRenderer", [](Json& f) {
+                                   if (f.contains("sharedMaterials") && f["sharedMaterials"].size() > 2) {
+                                     f["sharedMaterials"] = Json::array({f["sharedMaterials"][0]});
+                                   }
+                                 });
+                               },
+                               "End/MultiplierBlock", "MultiplierBlock: MultiplierBlock.trackMR", "slot 2", true}),
     testing::PrintToStringParamName());
 
 }  // namespace
