@@ -22,7 +22,7 @@ namespace {
 // How wide the runner's lane is: a piece this close to the path's middle would meet him.
 constexpr float kLaneHalfWidth = 2.6f;
 // How far out a wall stroke goes on each side of the runner.
-constexpr float kStrokeHalfWidth = 9.5f;
+constexpr float kStrokeHalfWidth = 7.5f;
 // How far ahead along the path a loose piece is still the runner's concern.
 constexpr float kHorizon = 40.0f;
 constexpr float kArrive = 0.5f;
