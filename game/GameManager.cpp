@@ -7,10 +7,8 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/PhysicsMaterial.h"
-#include "engine/platform/Analytics.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/scene/Assets.h"
@@ -18,6 +16,7 @@
 #include "engine/scene/Template.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/TextLabel.h"
+#include "events/GameEvents.h"
 #include "end/EndPlatform.h"
 #include "game/CameraManager.h"
 #include "level/LevelCreator.h"
@@ -123,7 +122,7 @@ std::string GameManager::LevelText(int32_t level) {
 void GameManager::CreateLevel(const std::string& levelName) {
   // A build already under way is never cancelled; the request waits for the player's next move.
   if (LevelCreator* creator = levelCreator.Get(); creator && creator->IsBuilding()) {
-    cw::Trace::Write("level_build_busy", {{"name", levelName}});
+    cw::EventChannel<LevelBuildBusy>::Publish({levelName});
     return;
   }
 
@@ -174,7 +173,7 @@ void GameManager::CreateLevel(const std::string& levelName) {
     menu->ShowLoadingMessage(text);
   }
   if (!definition) {
-    cw::Trace::Write("level_missing", {{"name", levelName}, {"path", path}, {"level", currentLevel}});
+    cw::EventChannel<LevelMissing>::Publish({levelName, path, currentLevel});
   }
 
   if (creator) creator->CreateLevel(definition);
@@ -221,7 +220,7 @@ void GameManager::StartGame() {
   progressbarOffset = runner->distanceTravelled;
   runner->StartRunning();
 
-  cw::Analytics::GameStarted(LevelText(currentLevel));
+  cw::EventChannel<GameStarted>::Publish({LevelText(currentLevel)});
 }
 
 void GameManager::ResetLevel() { CreateLevel(LevelNameForPosition(currentLevelActual)); }
@@ -230,14 +229,14 @@ void GameManager::NextButton() { CreateLevel(LevelNameForPosition(currentLevelAc
 
 void GameManager::ShowLevelFail(float delay) {
   Invoke("ShowLevelFailDelayed", delay);
-  cw::Analytics::GameFinished(false, static_cast<float>(currentScore), LevelText(currentLevel));
+  cw::EventChannel<LevelFinished>::Publish({false, static_cast<float>(currentScore), LevelText(currentLevel)});
 }
 
 void GameManager::ShowLevelFailDelayed() { SwitchTo(UIManager::CanvasName::LevelFailCanvas); }
 
 void GameManager::ShowLevelComplete(float delay) {
   // Reported before the level number moves on: the event names the level just completed.
-  cw::Analytics::GameFinished(true, static_cast<float>(currentScore), LevelText(currentLevel));
+  cw::EventChannel<LevelFinished>::Publish({true, static_cast<float>(currentScore), LevelText(currentLevel)});
   StartSequence(ShowLevelCompleteDelayed(delay));
 }
 
@@ -266,7 +265,7 @@ void GameManager::IncrementLevel() {
 void GameManager::AddScore(int32_t amount) {
   currentScore += amount;
   if (UIInGameCanvas* inGame = InGame()) inGame->UpdateScore(currentScore);
-  cw::Trace::Write("score", {{"amount", amount}, {"total", currentScore}});
+  cw::EventChannel<ScoreEarned>::Publish({amount, currentScore});
 }
 
 void GameManager::OnUpdate() {

@@ -1,11 +1,11 @@
 #include "hand/GrabbableObject.h"
 
-#include "engine/core/Trace.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
@@ -75,7 +75,7 @@ cw::SceneObject* GrabbableObject::PayPoint(const cw::SceneObject& struck) {
   GameManager* gm = GameManager::instance;
   if (!gm) return nullptr;
   gm->AddScore(1);
-  // AddScore writes the score event itself; this names what was struck.
-  cw::Trace::Write("score_source", {{"amount", 1}, {"object", struck.name}, {"tag", struck.tag}});
+  // AddScore announces the new score; this names what was struck.
+  cw::EventChannel<PieceKnocked>::Publish({struck.name, struck.tag, 1, struck.transform.Position()});
   return gm->SpawnPlusOne(struck.transform.Position());
 }

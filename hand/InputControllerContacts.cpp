@@ -7,7 +7,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
-#include "engine/core/Trace.h"
 #include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/fracture/FractureService.h"
@@ -16,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "events/GameEvents.h"
 #include "end/EndPlatform.h"
 #include "end/EndVase.h"
 #include "end/MultiplierBlock.h"
@@ -110,13 +110,14 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
     if (cw::Animator* a = anim.Get()) a->CrossFadeInFixedTime("Grab", 0.4f);
     grabbable->Grabbed();
     yPosMin = grabbable->minYPos;
-    cw::Trace::Write("grabbed", {{"object", o->name}});
+    cw::EventChannel<ClubGrabbed>::Publish({o->name});
   }
 
   if (!GrabbableObject::Remember(*this, *o)) return;
 
   GameManager* gm = GameManager::instance;
   if (o->tag == "Vase") {
+    cw::EventChannel<VaseSmashed>::Publish({o->name, o->transform.Position()});
     if (cw::SceneObject* text = GrabbableObject::PayPoint(*o)) {
       if (auto* plus = text->GetComponent<PlusOneScript>()) plus->SetFontMaxSize(9.0f);
     }
@@ -134,8 +135,7 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
     const float force = WallExplosionForce(z, startZMovement, endZMovement);
     const float radius = cw::Random::Range(5.0f, 15.0f);
     ExplodeWall(*o, force, radius, collision);
-    cw::Trace::Write("wall_broken", {{"object", o->name}, {"force", force}, {"radius", radius},
-                                     {"multiplier", gm ? gm->endMultiplier : 0.0f}});
+    cw::EventChannel<WallBroken>::Publish({o->name, force, radius, gm ? gm->endMultiplier : 0.0f});
     cw::Haptics::Play(cw::HapticPreset::MediumImpact);
   } else {
     GrabbableObject::PayPoint(*o);
@@ -158,7 +158,7 @@ void InputController::OnTriggerEnter(cw::Collider& other) {
       if (auto* flag = c->GetComponent<FlagCheckpoint>()) flag->ActivateCheckpoint();
       cw::Haptics::Play(cw::HapticPreset::MediumImpact);
       if (PlayerScript* runner = playerScript.Get()) runner->CheckPointStart();
-      cw::Trace::Write("checkpoint", {{"object", c->name}, {"phase", "start"}});
+      cw::EventChannel<CheckpointReached>::Publish({c->name, "start"});
     }
   } else {
     targetYPos = LiftHeight(c->transform.Position().y, yPosMin);
@@ -209,13 +209,13 @@ void InputController::HitCheckers() {
 
   rotateByLimit = 30.0f;
   yPosMin = 2.75f;
-  cw::Trace::Write("hit_checkers", {{"speed", playerScript ? playerScript->speed : 0.0f}});
+  cw::EventChannel<FinishLineCrossed>::Publish({playerScript ? playerScript->speed : 0.0f});
 }
 
 void InputController::LetGoOfGrabbedObject() {
   GrabbableObject* held = grabbedObject.Get();
   if (held) {
-    cw::Trace::Write("released", {{"object", held->Owner()->name}});
+    cw::EventChannel<ClubReleased>::Publish({held->Owner()->name});
     held->UnGrabbed();
   }
   grabbedObject = nullptr;

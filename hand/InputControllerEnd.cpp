@@ -8,12 +8,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
 #include "engine/render/Camera.h"  // CameraManager.h reads its camera through a Ref
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "events/GameEvents.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "end/EndSlide.h"
@@ -89,7 +89,7 @@ cw::Sequence InputController::EndVasesRoutine() {
   endZMovement = EndSlide::EndZ(fill);
   startZMovement = runnerObject->transform.LocalPosition().z;
   float slideTime = EndSlide::SlideTime(endZMovement);
-  cw::Trace::Write("end_slide", {{"fill", fill}, {"startZ", startZMovement}, {"endZ", endZMovement}, {"time", slideTime}});
+  cw::EventChannel<EndSlideStarted>::Publish({fill, startZMovement, endZMovement, slideTime});
   cw::Tween::LocalMoveZ(runnerObject, endZMovement, slideTime).SetEase(cw::Ease::OutCubic);
   if (runner->fireTrail) runner->fireTrail->SetActive(true);
   co_await cw::Wait(slideTime);
@@ -115,6 +115,6 @@ cw::Sequence InputController::EndVasesRoutine() {
   if (runner) runner->ActivateConfetti();
   const EndSlide::Gesture& gesture = EndSlide::GestureFor(cw::Random::Range(0, 3));
   SetSpecialAnim(gesture.state, gesture.rotation, false, 0.5f);
-  cw::Trace::Write("end_gesture", {{"gesture", gesture.state}});
+  cw::EventChannel<EndGesture>::Publish({gesture.state});
   if (GameManager::instance) GameManager::instance->ShowLevelComplete(1.0f);
 }

@@ -6,7 +6,6 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Random.h"
-#include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "events/GameEvents.h"
 #include "end/EndPlatform.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
@@ -62,11 +62,6 @@ cw::SceneObject* LevelCreator::LevelRoot() const {
 }
 
 namespace {
-nlohmann::json NameOf(const LevelDefiner* level) {
-  if (!level) return nullptr;
-  return level->LevelName();
-}
-
 int32_t CurrentLevel() { return GameManager::instance ? GameManager::instance->currentLevel : 0; }
 
 bool HasEntry(const std::vector<std::shared_ptr<cw::Template>>& prefabs, PrefabType type) {
@@ -259,7 +254,10 @@ void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
   building = true;
   itemsPlaced = 0;
   placedKinds.clear();
-  cw::Trace::Write("level_build_started", {{"name", NameOf(level.get())}, {"level", CurrentLevel()}});
+  LevelBuildStarted started;
+  if (level) started.name = level->LevelName();
+  started.level = CurrentLevel();
+  cw::EventChannel<LevelBuildStarted>::Publish(started);
   if (level) CheckDefinition(level.get());
   StartSequence(CreateLevelRoutine(std::move(level)));
 }
@@ -423,5 +421,5 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     if (menu->loadingScreen) menu->loadingScreen->SetActive(false);
   }
   building = false;
-  cw::Trace::Write("level_ready", {{"name", level->LevelName()}, {"level", CurrentLevel()}, {"items", itemsPlaced}});
+  cw::EventChannel<LevelReady>::Publish({level->LevelName(), CurrentLevel(), itemsPlaced});
 }

@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "obstacles/SwitchReward.h"
@@ -50,12 +51,14 @@ void GapButtonsScript::OnStart() {
 void GapButtonsScript::ButtonRPushed() {
   if (pressedR) return;
   pressedR = true;
+  cw::EventChannel<ButtonPressed>::Publish({buttonR ? buttonR->name : std::string(), true});
   Push(buttonR, buttonR_mr, bridge1, -1.0f);
 }
 
 void GapButtonsScript::ButtonLPushed() {
   if (pressedL) return;
   pressedL = true;
+  cw::EventChannel<ButtonPressed>::Publish({buttonL ? buttonL->name : std::string(), false});
   Push(buttonL, buttonL_mr, bridge2, +1.0f);
 }
 

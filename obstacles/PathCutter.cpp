@@ -1,6 +1,5 @@
 #include "obstacles/PathCutter.h"
 
-#include "engine/core/Trace.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/mesh/SliceResult.h"
@@ -9,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "events/GameEvents.h"
 
 CW_REGISTER_COMPONENT(PathCutter)
 
@@ -54,12 +54,11 @@ cw::Sequence PathCutter::Cut() {
     std::vector<cw::Ref<cw::Collider>> trackMesh(found.begin(), found.end());
     cw::SequenceHandle cut = StartSequence(CutTrackRoutine(std::move(trackMesh)));
     co_await cut;
-    cw::Vec3 at = Owner()->transform.Position();
-    cw::Trace::Write("gap_cut", {{"item", Owner()->name}, {"at", {at.x, at.y, at.z}}});
+    cw::EventChannel<GapCut>::Publish({Owner()->name, Owner()->transform.Position()});
     co_return;
   }
   co_await cw::Wait(0.0f);
-  cw::Trace::Write("gap_removed", {{"item", Owner()->name}, {"groundFound", found.size()}});
+  cw::EventChannel<GapRemoved>::Publish({Owner()->name, found.size()});
   cw::SceneObject::Destroy(Owner());
 }
 

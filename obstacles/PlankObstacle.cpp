@@ -1,11 +1,11 @@
 #include "obstacles/PlankObstacle.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/Trace.h"
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "obstacles/SlideLock.h"
 #include "ui/PlusOneScript.h"
@@ -58,7 +58,7 @@ void PlankObstacle::OnUpdate() {
         plus->UpdateText(false);
       }
     }
-    cw::Trace::Write("score_source", {{"amount", 5}, {"object", Owner()->name}, {"tag", Owner()->tag}});
+    cw::EventChannel<PlankLocked>::Publish({Owner()->name, Owner()->tag, 5, at});
   } else if (plankCorrectFlag) {
     plankCorrectFlag = false;
     Tint(plankWrong);

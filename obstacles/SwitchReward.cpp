@@ -1,6 +1,7 @@
 #include "obstacles/SwitchReward.h"
 
 #include "engine/scene/SceneObject.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "ui/PlusOneScript.h"
 
@@ -11,6 +12,7 @@ void Pay(const cw::SceneObject& switchObject) {
   if (!gm) return;
   gm->AddScore(kPoints);
   cw::Vec3 at = switchObject.transform.Position();
+  cw::EventChannel<BridgeLaid>::Publish({switchObject.name, kPoints, at});
   cw::SceneObject* text = gm->SpawnPlusOne(at);
   if (!text) return;
   if (auto* plusOne = text->GetComponent<PlusOneScript>()) {

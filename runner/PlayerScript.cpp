@@ -5,7 +5,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -13,6 +12,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 
@@ -166,6 +166,6 @@ void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause) {
 
   if (hand) hand->SetSpecialAnim("ThumbUp", cw::Vec3(90.0f, -75.0f, 0.0f), false, 0.2f);
 
-  cw::Trace::Write("runner_died", {{"cause", cause ? cause : "unknown"}});
+  cw::EventChannel<RunnerDied>::Publish({cause ? cause : "unknown"});
   if (GameManager::instance) GameManager::instance->ShowLevelFail(2.0f);
 }

@@ -3,12 +3,12 @@
 #include "end/EndPlatform.h"
 #include "engine/path/PathHolder.h"
 #include "engine/core/ContentErrors.h"
-#include "engine/core/Trace.h"
 #include "engine/physics/colliders/Collider.h"
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "runner/PlayerScript.h"
 
@@ -40,7 +40,7 @@ void PlayerSensor::OnTriggerEnter(cw::Collider& other) {
     player->HitCheckers();
   } else if (o->tag == "Checkpoint") {
     player->CheckPointFinish();
-    cw::Trace::Write("checkpoint", {{"object", o->name}, {"phase", "finish"}});
+    cw::EventChannel<CheckpointReached>::Publish({o->name, "finish"});
   }
 }
 

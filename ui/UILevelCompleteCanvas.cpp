@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Trace.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/TextLabel.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "ui/NumberFormat.h"
 
@@ -67,15 +67,19 @@ cw::Sequence UILevelCompleteCanvas::IncrementRoutine() {
     shown = true;
     last = current;
     if (scoreAmountLabel) scoreAmountLabel->SetText(NumberFormat::Integer(current));
+    cw::EventChannel<CountUpTick>::Publish({current});
     co_await cw::Wait(0.01f);
   }
   if (multiplierAmountLabel) {
     cw::Tween::Scale(multiplierAmountLabel->Owner(), 0.0f, 0.3f).SetEase(cw::Ease::InBounce);
   }
-  nlohmann::json fields{{"target", target}};
-  fields["first"] = shown ? nlohmann::json(first) : nlohmann::json(nullptr);
-  fields["last"] = shown ? nlohmann::json(last) : nlohmann::json(nullptr);
-  cw::Trace::Write("countup", fields);
+  CountUpFinished finished;
+  finished.target = target;
+  if (shown) {
+    finished.first = first;
+    finished.last = last;
+  }
+  cw::EventChannel<CountUpFinished>::Publish(finished);
 }
 
 void UILevelCompleteCanvas::NextButton() {

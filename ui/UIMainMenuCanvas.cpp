@@ -9,6 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "ui/NumberFormat.h"
 
@@ -123,7 +124,7 @@ void UIMainMenuCanvas::SwitchVibrateButton() {
     if (image) image->SetSprite(vibrateOffSprite);
   }
   cw::SaveStore::Instance().SetBool("VibrateOff", game->vibrateOff);
-  cw::Trace::Write("vibrate_switch", {{"off", game->vibrateOff}});
+  cw::EventChannel<VibrateSwitched>::Publish({game->vibrateOff});
 }
 
 void UIMainMenuCanvas::OnCreate() {

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "engine/core/Trace.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/ScreenGroup.h"
+#include "events/GameEvents.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
 #include "ui/UILevelFailCanvas.h"
@@ -81,7 +81,7 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::SwitchToCanvas(CanvasName canvasName) {
-  cw::Trace::Write("screen", {{"name", CanvasNameText(canvasName)}});
+  cw::EventChannel<ScreenShown>::Publish({CanvasNameText(canvasName)});
   StopAllSequences();
   if (canvasName != CanvasName::MainMenuCanvas) {
     StartSequence(SwitchToCanvasRoutine(canvasName));

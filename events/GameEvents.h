@@ -1,0 +1,164 @@
+// What the game's subsystems announce. Each event is a plain value published on its own typed channel
+// (engine/scene/EventChannel.h):
+//
+//   #include "events/GameEvents.h"
+//   cw::EventChannel<RunnerDied>::Subscribe(this, [this](const RunnerDied& e) { ... });   // in OnCreate
+//   cw::EventChannel<RunnerDied>::Publish({"obstacle"});
+//
+// Every game folder may include this header; it includes nothing of the game, so it makes no cycle. The
+// trace (GameTrace.cpp) and analytics (GameAnalytics.cpp) subscribe for the whole run, before anything
+// else, so their lines keep the order in which things happen. Events name objects by their scene names
+// and carry what a listener needs to know, never a pointer to keep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/scene/EventChannel.h"
+
+// ---- game flow ----
+
+// The score moved by `amount` to `total` (the in-game score, not the saved coins).
+struct ScoreEarned {
+  int32_t amount = 0;
+  int32_t total = 0;
+};
+
+// Level `level` is being built from the definition `name` (none: no usable definition).
+struct LevelBuildStarted {
+  std::optional<std::string> name;
+  int32_t level = 0;
+};
+// The build of level `level` ended: the loading screen is gone and the level can be started.
+struct LevelReady {
+  std::string name;
+  int32_t level = 0;
+  int32_t items = 0;  // items of the definition placed
+};
+// A build was asked for while another was running; the request is dropped.
+struct LevelBuildBusy {
+  std::string name;
+};
+// A level name without a usable definition at `path`.
+struct LevelMissing {
+  std::string name;
+  std::string path;
+  int32_t level = 0;
+};
+// The player started level `levelText` ("00000" form).
+struct GameStarted {
+  std::string levelText;
+};
+// The level ended: completed or failed, with the score reached.
+struct LevelFinished {
+  bool completed = false;
+  float score = 0.0f;
+  std::string levelText;
+};
+// The screen switcher shows a screen.
+struct ScreenShown {
+  std::string name;
+};
+// The player turned vibration on or off.
+struct VibrateSwitched {
+  bool off = false;
+};
+
+// ---- runner ----
+
+struct RunnerDied {
+  std::string cause;  // "obstacle", "fall", ...
+};
+// The hand touched a checkpoint (phase "start") or the runner reached it (phase "finish").
+struct CheckpointReached {
+  std::string object;
+  std::string phase;
+};
+
+// ---- hand and obstacles ----
+
+// A loose object struck by the hand (or its club) paid its point.
+struct PieceKnocked {
+  std::string object;
+  std::string tag;
+  int32_t amount = 1;
+  cw::Vec3 at{0.0f};
+};
+// A vase on the end platform was smashed by the hand.
+struct VaseSmashed {
+  std::string object;
+  cw::Vec3 at{0.0f};
+};
+// A plank was pushed into the middle of the track and paid its points.
+struct PlankLocked {
+  std::string object;
+  std::string tag;
+  int32_t amount = 5;
+  cw::Vec3 at{0.0f};
+};
+// A gap button was struck (`right`: the right-hand one).
+struct ButtonPressed {
+  std::string object;
+  bool right = false;
+};
+// A gap switch laid its bridge and paid its points.
+struct BridgeLaid {
+  std::string object;
+  int32_t amount = 5;
+  cw::Vec3 at{0.0f};
+};
+// The hand picked up a loose object as a club / let it go.
+struct ClubGrabbed {
+  std::string object;
+};
+struct ClubReleased {
+  std::string object;
+};
+// A gap item cut its gap into the track at `at` / found no track and removed itself.
+struct GapCut {
+  std::string item;
+  cw::Vec3 at{0.0f};
+};
+struct GapRemoved {
+  std::string item;
+  size_t groundFound = 0;
+};
+
+// ---- level end ----
+
+// The hand crossed the finish line; the runner's speed after the boost.
+struct FinishLineCrossed {
+  float speed = 0.0f;
+};
+// The end slide began: share of the side bar filled and the slide's span and time.
+struct EndSlideStarted {
+  float fill = 0.0f;
+  float startZ = 0.0f;
+  float endZ = 0.0f;
+  float time = 0.0f;
+};
+// The hand broke a multiplier wall, which set the end multiplier.
+struct WallBroken {
+  std::string object;
+  float force = 0.0f;
+  float radius = 0.0f;
+  float multiplier = 0.0f;
+};
+// The hand's closing gesture after the end slide.
+struct EndGesture {
+  std::string gesture;
+};
+// One step of the complete screen's count-up: the value now shown.
+struct CountUpTick {
+  int64_t value = 0;
+};
+// The complete screen counted the score up to `target` (`first`/`last`: the values shown, none when
+// the count had nothing to show).
+struct CountUpFinished {
+  int64_t target = 0;
+  std::optional<int64_t> first;
+  std::optional<int64_t> last;
+};
