@@ -27,13 +27,10 @@
 #include "ui/UIMainMenuCanvas.h"
 #include "ui/UIManager.h"
 
-GameManager* GameManager::instance = nullptr;
-
 namespace {
 constexpr const char* kLevelKey = "Level";
 constexpr const char* kCoinsKey = "Coins";
 constexpr const char* kVibrateOffKey = "VibrateOff";
-constexpr const char* kLevelsFolder = "Levels/";
 
 UIMainMenuCanvas* MainMenu() { return UIManager::instance ? UIManager::instance->uIMainMenuCanvas.Get() : nullptr; }
 UIInGameCanvas* InGame() { return UIManager::instance ? UIManager::instance->uIInGameCanvas.Get() : nullptr; }
@@ -50,21 +47,12 @@ void GameManager::OnCreate() {
   cw::Time::SetVSync(false);
   cw::Time::SetTargetFrameRate(60);
 
-  if (instance == nullptr) {
-    instance = this;
-  } else if (instance != this) {
-    // The first game controller stays; a second one removes its whole object and does nothing more.
-    cw::SceneObject::Destroy(Owner());
-    return;
-  }
+  // The first game controller stays; a second one removes its whole object and does nothing more.
+  if (!RegisterInstance()) return;
   if (levelNames.empty()) {
     cw::ContentErrors::Report(Owner()->name + ": GameManager", "levelNames",
                               "is empty: at least one level name is needed (only the tutorial level can be built)");
   }
-}
-
-void GameManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 void GameManager::OnStart() {
@@ -134,9 +122,9 @@ void GameManager::CreateLevel(const std::string& levelName) {
   // The rig rides under the old runner, which the builder destroys: take it out first.
   if (CameraManager* rig = cameraManager.Get()) rig->transform().SetParent(nullptr, true);
 
-  const std::string path = kLevelsFolder + levelName;
+  const std::string path = LevelDefiner::PathOf(levelName);
   std::shared_ptr<const LevelDefiner> definition;
-  if (!levelName.empty()) definition = cw::Assets::Load<LevelDefiner>(path);
+  if (!levelName.empty()) definition = LevelDefiner::Find(levelName);
   LevelCreator* creator = levelCreator.Get();
   // A definition the builder's own templates cannot build (a road off the runner's ground) is missing too.
   const bool unbuildable = definition && creator && !creator->CanBuild(*definition);

@@ -1,6 +1,7 @@
 // The game controller: keeps the player's progress in the save store, turns the level number into a
 // level definition, has it built, starts, fails and completes levels and keeps the score. Its scene
-// object is the parent of everything a level is made of. Reached everywhere as GameManager::instance.
+// object is the parent of everything a level is made of. Reached everywhere as GameManager::instance, a
+// front door to the one instance the engine holds (engine/scene/SingletonComponent.h).
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/SingletonComponent.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Sequence.h"
@@ -23,11 +25,11 @@ class CameraManager;
 class EndPlatform;
 class LevelDefiner;
 
-class GameManager : public cw::Component {
+class GameManager : public cw::SingletonComponent<GameManager> {
   CW_COMPONENT(GameManager)
 
  public:
-  static GameManager* instance;
+  static constexpr cw::InstanceDoor<GameManager> instance{};
 
   bool overrideLevel = false;
   bool overrideLevelColor = false;
@@ -59,7 +61,6 @@ class GameManager : public cw::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
-  void OnDestroy() override;
 
   void StartGame();
   void ResetLevel();
@@ -77,7 +78,7 @@ class GameManager : public cw::Component {
   // "00000" formatting of a level number for analytics.
   static std::string LevelText(int32_t level);
 
-  // Copies the floating score text template over a scoring object, as every scoring Part does.
+  // Copies the floating score text template over a scoring object; every payment shows one.
   cw::SceneObject* SpawnPlusOne(cw::Vec3 at) const;
 
   static void Reflect(cw::TypeBuilder<GameManager>& t);

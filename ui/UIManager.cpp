@@ -13,7 +13,6 @@
 
 CW_REGISTER_COMPONENT(UIManager)
 
-UIManager* UIManager::instance = nullptr;
 
 namespace {
 
@@ -69,15 +68,8 @@ void UIManager::Reflect(cw::TypeBuilder<UIManager>& t) {
 }
 
 void UIManager::OnCreate() {
-  if (instance && instance != this) {
-    cw::SceneObject::Destroy(Owner());
-    return;
-  }
-  instance = this;
-}
-
-void UIManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  // The first screen switcher stays; a second one removes its whole object.
+  RegisterInstance();
 }
 
 void UIManager::SwitchToCanvas(CanvasName canvasName) {

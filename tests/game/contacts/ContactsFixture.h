@@ -39,7 +39,7 @@ class ContactsTest : public ::testing::Test {
     game = cw::SceneObject::Create("Game");
     game->SetActive(false);
     gm = game->AddComponent<GameManager>();
-    GameManager::instance = gm;
+    gm->RegisterInstance();  // its object is inactive, so its OnCreate has not run
     gm->gameStarted = true;
     gm->plusOnePrefab = cw::Template::FromNode(nlohmann::json{{"name", "PlusOne"}});
 
@@ -61,7 +61,6 @@ class ContactsTest : public ::testing::Test {
 
   void TearDown() override {
     world.reset();
-    GameManager::instance = nullptr;
     cw::ContentErrors::Clear();
   }
 

@@ -27,7 +27,7 @@ class HandSteering : public ::testing::Test {
  protected:
   void SetUp() override { cw::Input::Reset(); }
   void TearDown() override {
-    GameManager::instance = nullptr;
+    if (gm) gm->UnregisterInstance();
     cw::Input::Reset();
     cw::Screen::SetSize(540, 960);
   }
@@ -41,7 +41,7 @@ class HandSteering : public ::testing::Test {
     cw::SceneObject* game = cw::SceneObject::Create("Game");
     game->SetActive(false);
     gm = game->AddComponent<GameManager>();
-    GameManager::instance = gm;
+    gm->RegisterInstance();  // its object is inactive, so its OnCreate has not run
     gm->gameStarted = true;
 
     cw::SceneObject* runner = cw::SceneObject::Create("Runner");

@@ -37,7 +37,7 @@ class RunnerMotion : public ::testing::Test {
     cw::SceneObject* game = cw::SceneObject::Create("Game");
     game->SetActive(false);
     gm = game->AddComponent<GameManager>();
-    GameManager::instance = gm;
+    gm->RegisterInstance();  // its object is inactive, so its OnCreate has not run
     gm->moveSpeed = 12.0f;
 
     // A straight path along +z from z = -10 to z = 40.
@@ -63,7 +63,7 @@ class RunnerMotion : public ::testing::Test {
     hand->rotateObject = cw::SceneObject::Create("Rotate", handObject);
     hand->locked = true;
   }
-  void TearDown() override { GameManager::instance = nullptr; }
+  void TearDown() override { gm->UnregisterInstance(); }
 
   // Solid ground on the ground layer: a slab whose top is at `top`, covering z from z0 to z1.
   void Ground(float top, float z0, float z1) {

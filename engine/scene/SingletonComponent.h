@@ -1,0 +1,63 @@
+// A component of which one instance is reached from anywhere. The engine holds that instance through
+// a safe reference, so it reads as none once the instance is gone; nobody keeps a raw pointer to it.
+//
+// The one rule: the first instance to call RegisterInstance() (from its OnCreate) becomes the instance;
+// a later one removes its own scene object and does nothing more. The instance gives its place up when
+// it is destroyed. A type reached this way derives from SingletonComponent<Type> and may offer a front
+// door to it as a static member:
+//
+//   class GameManager : public cw::SingletonComponent<GameManager> {
+//    public:
+//     static constexpr cw::InstanceDoor<GameManager> instance{};   // GameManager::instance->StartGame()
+//     void OnCreate() override { if (!RegisterInstance()) return; ... }
+//   };
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+
+namespace cw {
+
+template <class T>
+class SingletonComponent : public Component {
+ public:
+  // The instance, or none.
+  static T* Instance() { return Slot().Get(); }
+  bool IsInstance() const { return Slot().Get() == this; }
+
+  // Called when an instance is destroyed; a derived OnDestroy calls it too.
+  void OnDestroy() override { UnregisterInstance(); }
+
+  // True when this component is (now) the instance. Otherwise another one is, and this component's
+  // scene object is removed (deferred, with everything on it). OnCreate calls it; so may code that
+  // sets up an instance on an inactive object (whose OnCreate has not run).
+  bool RegisterInstance() {
+    T* current = Slot().Get();
+    if (current && current != this) {
+      SceneObject::Destroy(Owner());
+      return false;
+    }
+    Slot() = static_cast<T*>(this);
+    return true;
+  }
+  void UnregisterInstance() {
+    if (IsInstance()) Slot().Reset();
+  }
+
+ private:
+  static Ref<T>& Slot() {
+    static Ref<T> slot;
+    return slot;
+  }
+};
+
+// Reads as the instance of T (a T*, none when there is none): a front door that holds nothing itself.
+template <class T>
+struct InstanceDoor {
+  T* Get() const { return SingletonComponent<T>::Instance(); }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
+};
+
+}  // namespace cw
