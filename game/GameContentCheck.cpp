@@ -32,7 +32,7 @@ void ForEachComponent(const nlohmann::json& nodes, const std::string& type,
 }
 
 bool HasDefinition(const std::string& name) {
-  return !name.empty() && cw::Assets::Load<LevelDefiner>("Levels/" + name) != nullptr;
+  return !name.empty() && LevelDefiner::Find(name) != nullptr;
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ int GameContentCheck::CheckSceneJson(const nlohmann::json& scene, const std::str
         if (!n.is_string()) continue;  // the field loader reports the wrong type
         if (!HasDefinition(n.get<std::string>())) {
           report(where, "levelNames[" + std::to_string(i) + "]",
-                 "no usable level definition at \"Levels/" + n.get<std::string>() + "\"");
+                 "no usable level definition at \"" + LevelDefiner::PathOf(n.get<std::string>()) + "\"");
         }
       }
     }
     const std::string tutorial(cw::ContentJson::String(f, "tutorialLevelName"));
     if (!tutorial.empty() && !HasDefinition(tutorial)) {
-      report(where, "tutorialLevelName", "no usable level definition at \"Levels/" + tutorial + "\"");
+      report(where, "tutorialLevelName", "no usable level definition at \"" + LevelDefiner::PathOf(tutorial) + "\"");
     }
     const bool overrides = cw::ContentJson::Bool(f, "overrideLevel", false);
     const auto level = f.find("gameLevel");

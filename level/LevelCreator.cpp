@@ -224,7 +224,7 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
     return i < templates.size() ? templates[i].get() : nullptr;
   };
   builder.where = scenePath + " " + found.where;
-  static const std::string prefix = "Levels/";
+  static const std::string prefix = LevelDefiner::kFolder;
   for (const std::string& path : cw::Assets::ListAll()) {
     if (path.compare(0, prefix.size(), prefix) != 0 || cw::Assets::KindOf(path) != LevelDefiner::kAssetKind) continue;
     if (auto level = cw::Assets::Load<LevelDefiner>(path)) {

@@ -182,11 +182,11 @@ std::shared_ptr<LevelDefiner> LevelDefiner::FromJson(const nlohmann::json& j, co
 }
 
 std::shared_ptr<LevelDefiner> LevelDefiner::Find(const std::string& levelName) {
-  return cw::Assets::Load<LevelDefiner>("Levels/" + levelName);
+  return cw::Assets::Load<LevelDefiner>(PathOf(levelName));
 }
 
 std::string LevelDefiner::LevelName() const {
-  static const std::string prefix = "Levels/";
+  static const std::string prefix = kFolder;
   if (assetPath.compare(0, prefix.size(), prefix) == 0) return assetPath.substr(prefix.size());
   return assetPath;
 }

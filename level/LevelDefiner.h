@@ -94,7 +94,11 @@ class LevelDefiner : public cw::Asset {
   static std::shared_ptr<LevelDefiner> LoadAsset(const nlohmann::json& j, cw::AssetContext& ctx);
   // The same from JSON given in code (tests, tools); problems are reported against `file`.
   static std::shared_ptr<LevelDefiner> FromJson(const nlohmann::json& j, const std::string& file = "<code>");
-  // The definition of a level name: "Levels/" + name, or none.
+  // Where level definitions live; the one place the folder is spelled.
+  static constexpr const char* kFolder = "Levels/";
+  // The asset path of a level name ("Level01" gives "Levels/Level01").
+  static std::string PathOf(const std::string& levelName) { return kFolder + levelName; }
+  // The definition of a level name: the level definition at PathOf(name), or none.
   static std::shared_ptr<LevelDefiner> Find(const std::string& levelName);
 
   // The level name, taken from the asset path ("Levels/Level01" gives "Level01").
