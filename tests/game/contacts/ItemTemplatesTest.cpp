@@ -221,7 +221,8 @@ TEST_F(ItemTemplates, WallsHoldThePiecesTheirNamesPromise) {
   };
   for (const Count& c : {Count{"CubesWall_4x3", 12}, Count{"CubesWall_6x3x3", 54}, Count{"CubesWall_5x3x2", 30},
                          Count{"SpheresWall_3x3x3", 27}, Count{"SpheresWall_6x2x5", 60}, Count{"ColumnsWall_7x2", 14},
-                         Count{"CubesPyramid_Base5x5", 55}, Count{"ColumnsWithBalls_5x3", 30}}) {
+                         Count{"CubesPyramid_Base5x5", 55}, Count{"ColumnsWithBalls_5x3", 30},
+                         Count{"CubesBond_5x3", 12}}) {
     const cw::SceneObject* root = Load(c.kind);
     ASSERT_NE(root, nullptr) << c.kind;
     size_t n = 0;

@@ -37,11 +37,8 @@ class LevelBuildContentTest : public testing::Test {
     creator = controller->AddComponent<LevelCreator>();
     creator->levelColors = {{200, 220, 255, 255}};
     creator->playerPrefab = cw::Assets::Load<cw::Template>("Runner/Player");
-    creator->trackItemPrefabs.resize(LevelDefiner::kPrefabTypeCount);
-    for (int k = 0; k < LevelDefiner::kPrefabTypeCount - 1; ++k) {
-      creator->trackItemPrefabs[k] = cw::Assets::Load<cw::Template>(
-          std::string("Items/") + LevelDefiner::PrefabTypeName(static_cast<LevelDefiner::PrefabType>(k)));
-    }
+    // The templates as the game's scene has them: from the item kinds table.
+    creator->trackItemPrefabs = ItemKinds::Shipped()->Templates();
   }
   void TearDown() override {
     cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
