@@ -21,6 +21,15 @@
 
 // ---- game flow ----
 
+// Points paid for something the player did: the one way score is earned. The game controller adds
+// them to the score and shows the floating text over `at` (at most `maxFontSize` tall when above 0);
+// the payer then announces what was paid for (PieceKnocked, PlankLocked, BridgeLaid, ...).
+struct ScorePayment {
+  int32_t amount = 1;
+  cw::Vec3 at{0.0f};
+  float maxFontSize = 0.0f;
+};
+
 // The score moved by `amount` to `total` (the in-game score, not the saved coins).
 struct ScoreEarned {
   int32_t amount = 0;

@@ -25,9 +25,18 @@
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
 #include "ui/UIMainMenuCanvas.h"
+#include "ui/PlusOneScript.h"
 #include "ui/UIManager.h"
 
 namespace {
+// Payments reach whichever game controller is the instance; none is paid while there is none.
+const bool kPaymentsSubscribed = [] {
+  cw::EventChannel<ScorePayment>::SubscribeForRun([](const ScorePayment& payment) {
+    if (GameManager* game = GameManager::instance) game->Pay(payment);
+  });
+  return true;
+}();
+
 constexpr const char* kLevelKey = "Level";
 constexpr const char* kCoinsKey = "Coins";
 constexpr const char* kVibrateOffKey = "VibrateOff";
@@ -254,6 +263,18 @@ void GameManager::AddScore(int32_t amount) {
   currentScore += amount;
   if (UIInGameCanvas* inGame = InGame()) inGame->UpdateScore(currentScore);
   cw::EventChannel<ScoreEarned>::Publish({amount, currentScore});
+}
+
+void GameManager::Pay(const ScorePayment& payment) {
+  AddScore(payment.amount);
+  cw::SceneObject* text = SpawnPlusOne(payment.at);
+  auto* plus = text ? text->GetComponent<PlusOneScript>() : nullptr;
+  if (!plus) return;
+  if (payment.amount != 1) {
+    plus->amount = payment.amount;
+    plus->UpdateText(false);
+  }
+  if (payment.maxFontSize > 0.0f) plus->SetFontMaxSize(payment.maxFontSize);
 }
 
 void GameManager::OnUpdate() {

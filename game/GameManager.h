@@ -24,6 +24,7 @@ class PlayerScript;
 class CameraManager;
 class EndPlatform;
 class LevelDefiner;
+struct ScorePayment;
 
 class GameManager : public cw::SingletonComponent<GameManager> {
   CW_COMPONENT(GameManager)
@@ -70,6 +71,8 @@ class GameManager : public cw::SingletonComponent<GameManager> {
   void ShowLevelComplete(float delay);
   void IncrementLevel();
   void AddScore(int32_t amount);
+  // Adds a payment to the score and shows its floating text; every payment of the game comes here.
+  void Pay(const ScorePayment& payment);
   void VibrateMainfest();
 
   // Level number -> 1-based position in levelNames (0 stays 0, the tutorial); the name to build.

@@ -71,11 +71,8 @@ bool GrabbableObject::Remember(InputController& hand, const cw::SceneObject& str
   return true;
 }
 
-cw::SceneObject* GrabbableObject::PayPoint(const cw::SceneObject& struck) {
-  GameManager* gm = GameManager::instance;
-  if (!gm) return nullptr;
-  gm->AddScore(1);
-  // AddScore announces the new score; this names what was struck.
-  cw::EventChannel<PieceKnocked>::Publish({struck.name, struck.tag, 1, struck.transform.Position()});
-  return gm->SpawnPlusOne(struck.transform.Position());
+void GrabbableObject::PayPoint(const cw::SceneObject& struck, float maxFontSize) {
+  const cw::Vec3 at = struck.transform.Position();
+  cw::EventChannel<ScorePayment>::Publish({1, at, maxFontSize});
+  cw::EventChannel<PieceKnocked>::Publish({struck.name, struck.tag, 1, at});
 }

@@ -34,9 +34,10 @@ class GrabbableObject : public cw::Component {
 
   // The strike rules the hand and a held club share. Remember: an object already in `hand`'s once-only
   // list, or off the scoring layer, only gives a light impact (false); otherwise its identity is added
-  // (true). PayPoint: 1 point and the floating text over `struck`; returns the text's object.
+  // (true). PayPoint: 1 point and the floating text over `struck` (its font at most `maxFontSize` when
+  // above 0), through the one scoring path.
   static bool Remember(InputController& hand, const cw::SceneObject& struck);
-  static cw::SceneObject* PayPoint(const cw::SceneObject& struck);
+  static void PayPoint(const cw::SceneObject& struck, float maxFontSize = 0.0f);
 
   static void Reflect(cw::TypeBuilder<GrabbableObject>& t);
 };

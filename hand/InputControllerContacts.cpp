@@ -25,7 +25,6 @@
 #include "obstacles/GapButtonsScript.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerScript.h"
-#include "ui/PlusOneScript.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UIManager.h"
 
@@ -118,9 +117,7 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
   GameManager* gm = GameManager::instance;
   if (o->tag == "Vase") {
     cw::EventChannel<VaseSmashed>::Publish({o->name, o->transform.Position()});
-    if (cw::SceneObject* text = GrabbableObject::PayPoint(*o)) {
-      if (auto* plus = text->GetComponent<PlusOneScript>()) plus->SetFontMaxSize(9.0f);
-    }
+    GrabbableObject::PayPoint(*o, 9.0f);
     if (PlayerScript* runner = playerScript.Get()) runner->AddSpeed(0.4f);
     if (UIManager::instance && UIManager::instance->uIInGameCanvas) {
       UIManager::instance->uIInGameCanvas->IncrementSideBar(0.032f);

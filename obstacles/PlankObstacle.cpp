@@ -6,9 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
 #include "obstacles/SlideLock.h"
-#include "ui/PlusOneScript.h"
 
 CW_REGISTER_COMPONENT(PlankObstacle)
 
@@ -48,16 +46,8 @@ void PlankObstacle::OnUpdate() {
     if (scoreGiven) return;
     scoreGiven = true;
     Settle(*p);
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    gm->AddScore(5);
     const cw::Vec3 at = transform().Position();
-    if (cw::SceneObject* text = gm->SpawnPlusOne(at)) {
-      if (auto* plus = text->GetComponent<PlusOneScript>()) {
-        plus->amount = 5;
-        plus->UpdateText(false);
-      }
-    }
+    cw::EventChannel<ScorePayment>::Publish({5, at});
     cw::EventChannel<PlankLocked>::Publish({Owner()->name, Owner()->tag, 5, at});
   } else if (plankCorrectFlag) {
     plankCorrectFlag = false;

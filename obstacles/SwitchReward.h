@@ -9,7 +9,8 @@ namespace SwitchReward {
 
 inline constexpr int kPoints = 5;
 
-// Adds the points to the game controller's score and shows the floating text at (x, 4, z) of the switch.
+// Pays the points through the one scoring path (the floating text at (x, 4, z) of the switch) and
+// announces the bridge.
 void Pay(const cw::SceneObject& switchObject);
 
 }  // namespace SwitchReward
