@@ -364,7 +364,79 @@ SceneObject* Template::Instantiate(SceneObject* parent) const {
 SceneAsset::SceneAsset() = default;
 SceneAsset::~SceneAsset() = default;
 
-std::shared_ptr<SceneAsset> SceneAsset::LoadAsset(const nlohmann::json& j, AssetContext& ctx) {
+namespace {
+// A scene that names a "base" is that scene with some component fields replaced:
+//   {"kind": "scene", "base": "Scenes/Main", "overrides": [{"object": "GameController",
+//     "component": "GameManager", "fields": {"overrideLevel": true}}]}
+// `object` is a top-level object's id (or, without one, its name). Gives the objects to load, or false
+// when the base cannot be had; a faulty override is reported and left out.
+bool ResolveBase(const nlohmann::json& j, nlohmann::json& objects, const AssetContext& ctx, int depth) {
+  if (!j.contains("base")) {
+    objects = j.value("objects", nlohmann::json());
+    return true;
+  }
+  if (j.contains("objects")) {
+    ctx.Error("objects", "a scene with a base lists no objects of its own; it overrides the base's");
+    return false;
+  }
+  const nlohmann::json& base = j["base"];
+  if (!base.is_string() || depth > 4) {
+    ctx.Error("base", depth > 4 ? "bases nest too deep (a base naming itself?)" : "expected a scene path");
+    return false;
+  }
+  nlohmann::json baseJson;
+  if (!Assets::ReadJson(Assets::Root() + "/" + base.get<std::string>() + ".json", baseJson, false) ||
+      !baseJson.is_object() || baseJson.value("kind", "") != SceneAsset::kAssetKind) {
+    ctx.Error("base", "no scene at \"" + base.get<std::string>() + "\"");
+    return false;
+  }
+  if (!ResolveBase(baseJson, objects, ctx, depth + 1) || !objects.is_array()) return false;
+  const nlohmann::json overrides = j.value("overrides", nlohmann::json::array());
+  if (!overrides.is_array()) {
+    ctx.Error("overrides", "expected a list");
+    return true;
+  }
+  for (size_t i = 0; i < overrides.size(); ++i) {
+    const nlohmann::json& o = overrides[i];
+    const std::string where = "overrides[" + std::to_string(i) + "]";
+    if (!o.is_object() || !o.contains("object") || !o["object"].is_string() || !o.contains("component") ||
+        !o["component"].is_string() || !o.contains("fields") || !o["fields"].is_object()) {
+      ctx.Error(where, "expected {\"object\": name, \"component\": type, \"fields\": {...}}");
+      continue;
+    }
+    const std::string name = o["object"].get<std::string>();
+    const std::string type = o["component"].get<std::string>();
+    nlohmann::json* fields = nullptr;
+    bool objectFound = false;
+    for (auto& node : objects) {
+      if (!node.is_object()) continue;
+      const std::string key = node.contains("id") ? node.value("id", "") : node.value("name", "");
+      if (key != name) continue;
+      objectFound = true;
+      for (auto& c : node["components"]) {
+        if (c.is_object() && c.value("type", "") == type) {
+          if (!c.contains("fields") || !c["fields"].is_object()) c["fields"] = nlohmann::json::object();
+          fields = &c["fields"];
+          break;
+        }
+      }
+      break;
+    }
+    if (!fields) {
+      ctx.Error(where, objectFound ? "the object \"" + name + "\" of the base has no " + type
+                                   : "the base has no top-level object \"" + name + "\"");
+      continue;
+    }
+    for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) (*fields)[it.key()] = it.value();
+  }
+  return true;
+}
+}  // namespace
+
+std::shared_ptr<SceneAsset> SceneAsset::LoadAsset(const nlohmann::json& source, AssetContext& ctx) {
+  nlohmann::json resolved;
+  if (!ResolveBase(source, resolved, ctx, 0)) return nullptr;
+  nlohmann::json j = {{"objects", std::move(resolved)}};
   if (!j.contains("objects") || !j["objects"].is_array()) {
     ctx.Error("objects", "missing: a scene lists its objects");
     return nullptr;

@@ -1,56 +1,116 @@
-// "Scenes/TestFinish" (in tests/content) is the shipped scene playing the short finish level first, for
-// scripted runs of the level end in the app. It must stay the shipped scene in every other respect, or
-// those runs stop showing what players get.
+// "Scenes/TestFinish" (in tests/content) is the shipped scene playing the short finish level first (for scripted runs of
+// the level end in the app). It is written as an override of the shipped scene, so it stays the shipped
+// scene in every other respect; the scene loader's base and override rules are checked here too.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentErrors.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "game/GameManager.h"
+#include "../../platform/ScratchDir.h"
+
 namespace {
 
-// A scene from the merged test content: the shipped scenes and the tests' own.
 nlohmann::json ReadScene(const std::string& name) {
   std::ifstream in(std::string(CW_TEST_CONTENT_DIR) + "/Scenes/" + name + ".json");
   return nlohmann::json::parse(in, nullptr, false);
 }
 
-// The game controller's fields, taken out of the scene so the rest can be compared whole.
-nlohmann::json TakeGameFields(nlohmann::json& scene) {
-  for (auto& object : scene["objects"]) {
-    for (auto& component : object["components"]) {
-      if (component.value("type", "") == "GameManager") {
-        nlohmann::json fields = component["fields"];
-        component["fields"] = nullptr;
-        return fields;
-      }
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-TEST(TestFinishSceneTest, IsTheShippedSceneWithTheFinishLevelFirst) {
-  nlohmann::json shipped = ReadScene("Main");
+TEST(TestFinishSceneTest, OverridesOnlyTheGameControllersLevelsOfTheShippedScene) {
   nlohmann::json test = ReadScene("TestFinish");
-  ASSERT_TRUE(shipped.is_object());
   ASSERT_TRUE(test.is_object());
-  nlohmann::json shippedGame = TakeGameFields(shipped);
-  nlohmann::json testGame = TakeGameFields(test);
-  ASSERT_TRUE(shippedGame.is_object());
-  ASSERT_TRUE(testGame.is_object());
-  EXPECT_EQ(test, shipped) << "only the game controller's fields may differ";
-
-  ASSERT_TRUE(testGame["levelNames"].is_array());
-  ASSERT_GE(testGame["levelNames"].size(), 2u);
-  EXPECT_EQ(testGame["levelNames"][0], "TestFinish");
-  EXPECT_EQ(testGame["levelNames"][1], shippedGame["levelNames"][0]) << "Next goes on to the first real level";
-  EXPECT_EQ(testGame.value("overrideLevel", false), true) << "a saved level number must not skip the finish level";
-  EXPECT_EQ(testGame.value("gameLevel", 0), 1);
-  for (const char* same : {"tutorialLevelName", "levelCreator", "cameraManager", "groundMaterial", "plusOnePrefab",
-                           "moveSpeed", "hideInGameUI", "overrideLevelColor"}) {
-    EXPECT_EQ(testGame[same], shippedGame[same]) << same;
+  EXPECT_EQ(test.value("base", ""), "Scenes/Main");
+  EXPECT_FALSE(test.contains("objects")) << "a copy of the shipped scene would drift from it";
+  ASSERT_EQ(test["overrides"].size(), 1u);
+  const nlohmann::json& o = test["overrides"][0];
+  EXPECT_EQ(o["object"], "GameController");
+  EXPECT_EQ(o["component"], "GameManager");
+  for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) {
+    EXPECT_TRUE(it.key() == "overrideLevel" || it.key() == "gameLevel" || it.key() == "levelNames") << it.key();
   }
+
+  // Loaded, it is the shipped scene with the finish level first.
+  cw::World world;
+  cw::ContentErrors::Clear();
+  cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
+  auto scene = cw::Assets::Load<cw::SceneAsset>("Scenes/TestFinish");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(cw::ContentErrors::Count(), 0u);
+  auto shipped = cw::Assets::Load<cw::SceneAsset>("Scenes/Main");
+  ASSERT_NE(shipped, nullptr);
+  const auto roots = scene->Instantiate();
+  GameManager* game = GameManager::instance;
+  ASSERT_NE(game, nullptr);
+  ASSERT_EQ(game->levelNames.size(), 2u);
+  EXPECT_EQ(game->levelNames[0], "TestFinish");
+  EXPECT_EQ(game->levelNames[1], "Level01") << "Next goes on to the first real level";
+  EXPECT_TRUE(game->overrideLevel) << "a saved level number must not skip the finish level";
+  EXPECT_EQ(game->gameLevel, 1);
+  EXPECT_EQ(game->tutorialLevelName, "Tutorial");
+  EXPECT_NE(game->levelCreator.Get(), nullptr);
+  EXPECT_NE(game->cameraManager.Get(), nullptr);
+  size_t shippedRoots = 0;
+  {
+    nlohmann::json main = ReadScene("Main");
+    shippedRoots = main["objects"].size();
+  }
+  EXPECT_EQ(roots.size(), shippedRoots);
+  for (cw::SceneObject* r : roots) cw::SceneObject::Destroy(r);
+  world.Frame(1.0f / 60.0f);
+}
+
+namespace {
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+bool Reported(const std::string& field) {
+  for (const auto& e : cw::ContentErrors::All()) {
+    if (e.field == field) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST(TestFinishSceneTest, FaultyBasesAndOverridesAreReported) {
+  cw::World world;
+  cw::test::ScratchDir dir;
+  cw::ContentErrors::Clear();
+  cw::ContentErrors::SetQuiet(true);
+  Write(dir.path / "Scenes/Base.json", R"({"kind": "scene", "objects": [
+      {"name": "A", "id": "A", "components": [{"type": "SceneLook", "fields": {"fogStart": 10}}]}]})");
+  Write(dir.path / "Scenes/NoBase.json", R"({"kind": "scene", "base": "Scenes/Missing"})");
+  Write(dir.path / "Scenes/Loop.json", R"({"kind": "scene", "base": "Scenes/Loop"})");
+  Write(dir.path / "Scenes/Both.json", R"({"kind": "scene", "base": "Scenes/Base", "objects": []})");
+  Write(dir.path / "Scenes/Bad.json", R"({"kind": "scene", "base": "Scenes/Base", "overrides": [
+      {"object": "Nobody", "component": "SceneLook", "fields": {}},
+      {"object": "A", "component": "GameManager", "fields": {}},
+      {"object": "A"},
+      {"object": "A", "component": "SceneLook", "fields": {"fogStart": 20}}]})");
+  cw::Assets::SetRoot(dir.path.string());
+  EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/NoBase"), nullptr);
+  EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/Loop"), nullptr);
+  EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/Both"), nullptr);
+  EXPECT_TRUE(Reported("base"));
+  EXPECT_TRUE(Reported("objects"));
+  // The faulty overrides are reported one by one and the good one still applies.
+  auto bad = cw::Assets::Load<cw::SceneAsset>("Scenes/Bad");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_TRUE(Reported("overrides[0]"));
+  EXPECT_TRUE(Reported("overrides[1]"));
+  EXPECT_TRUE(Reported("overrides[2]"));
+  EXPECT_FALSE(Reported("overrides[3]"));
+  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+  cw::ContentErrors::Clear();
+  cw::ContentErrors::SetQuiet(false);
 }
