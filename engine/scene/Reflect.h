@@ -339,6 +339,17 @@ class TypeBuilder {
     return *this;
   }
 
+  // Run-time state the component keeps: shown in the scene dump (and copied with the component) but
+  // never set from content, where naming it is reported.
+  template <class F, class Owner>
+  TypeBuilder& State(const std::string& name, F Owner::*member) {
+    Field(name, member);
+    for (auto& f : info.fields) {
+      if (f.name == name) f.state = true;
+    }
+    return *this;
+  }
+
   template <class Owner>
   TypeBuilder& Method(const std::string& name, void (Owner::*method)()) {
     static_assert(std::is_base_of_v<Owner, C>);

@@ -98,6 +98,10 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
       ctx.Error("unknown field" + DidYouMean(it.key(), known));
       continue;
     }
+    if (f->state) {
+      ctx.Error("is run-time state the component keeps itself; content cannot set it");
+      continue;
+    }
     f->load(f->address(c), it.value(), ctx);
   }
   ctx.field.clear();

@@ -25,6 +25,7 @@ struct FieldInfo {
   void (*load)(void* field, const nlohmann::json& value, LoadContext& ctx) = nullptr;
   void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
   nlohmann::json (*dump)(const void* field) = nullptr;
+  bool state = false;  // run-time state: shown in the scene dump and copied, never read from content
 };
 
 struct MethodInfo {
