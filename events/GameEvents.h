@@ -57,6 +57,12 @@ struct LevelMissing {
   std::string path;
   int32_t level = 0;
 };
+// Level `level` had no usable definition for `name`; the game goes on with `next`.
+struct LevelSkipped {
+  std::string name;
+  std::string next;
+  int32_t level = 0;
+};
 // The player started level `levelText` ("00000" form).
 struct GameStarted {
   std::string levelText;

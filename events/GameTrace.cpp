@@ -29,6 +29,9 @@ const bool kSubscribed = [] {
   Trace<LevelMissing>([](const auto& e) {
     cw::Trace::Write("level_missing", {{"name", e.name}, {"path", e.path}, {"level", e.level}});
   });
+  Trace<LevelSkipped>([](const auto& e) {
+    cw::Trace::Write("level_skipped", {{"name", e.name}, {"next", e.next}, {"level", e.level}});
+  });
   Trace<ScreenShown>([](const auto& e) { cw::Trace::Write("screen", {{"name", e.name}}); });
   Trace<VibrateSwitched>([](const auto& e) { cw::Trace::Write("vibrate_switch", {{"off", e.off}}); });
   Trace<RunnerDied>([](const auto& e) { cw::Trace::Write("runner_died", {{"cause", e.cause}}); });

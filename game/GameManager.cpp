@@ -189,7 +189,7 @@ cw::Sequence GameManager::GoPastMissingLevel(std::string missing) {
   ++currentLevel;
   currentLevelActual = LevelPosition(currentLevel, static_cast<int32_t>(levelNames.size()));
   const std::string next = LevelNameForPosition(currentLevelActual);
-  cw::Trace::Write("level_skipped", {{"name", missing}, {"next", next}, {"level", currentLevel}});
+  cw::EventChannel<LevelSkipped>::Publish({missing, next, currentLevel});
   CreateLevel(next);
 }
 

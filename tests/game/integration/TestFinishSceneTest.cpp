@@ -14,7 +14,9 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "game/CameraManager.h"
 #include "game/GameManager.h"
+#include "level/LevelCreator.h"
 #include "../../platform/ScratchDir.h"
 
 namespace {
