@@ -82,6 +82,11 @@ struct VibrateSwitched {
   bool off = false;
 };
 
+// The player turned the sound on or off.
+struct SoundSwitched {
+  bool off = false;
+};
+
 // ---- runner ----
 
 struct RunnerDied {

@@ -34,6 +34,7 @@ const bool kSubscribed = [] {
   });
   Trace<ScreenShown>([](const auto& e) { cw::Trace::Write("screen", {{"name", e.name}}); });
   Trace<VibrateSwitched>([](const auto& e) { cw::Trace::Write("vibrate_switch", {{"off", e.off}}); });
+  Trace<SoundSwitched>([](const auto& e) { cw::Trace::Write("sound_switch", {{"off", e.off}}); });
   Trace<RunnerDied>([](const auto& e) { cw::Trace::Write("runner_died", {{"cause", e.cause}}); });
   Trace<CheckpointReached>([](const auto& e) {
     cw::Trace::Write("checkpoint", {{"object", e.object}, {"phase", e.phase}});

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "engine/core/Trace.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SaveStore.h"
@@ -142,7 +141,7 @@ void UIMainMenuCanvas::SwitchSoundButton() {
   const bool off = cw::Audio::IsEnabled();
   SwitchSound(off);
   cw::SaveStore::Instance().SetBool(kSoundOffKey, off);
-  cw::Trace::Write("sound_switch", {{"off", off}});
+  cw::EventChannel<SoundSwitched>::Publish({off});
 }
 
 void UIMainMenuCanvas::StartButtonClicked() {
