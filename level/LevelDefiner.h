@@ -9,7 +9,9 @@
 // Enumeration fields take the value's name or its number; `prefabType` takes any kind of the item kinds
 // table (level/ItemKinds.h). A definition with a missing track template
 // (or one without a PathHolder and RoadMeshCreator on its root), an enumeration value out of range or a
-// negative group number is reported and loads as none: it could not be built.
+// negative group number is reported and loads as none: it could not be built. So does one that breaks an
+// error rule of LevelContentCheck (spacing, start buffer, gaps within a cut's reach, a road outside the
+// runner's ground band); its warnings (fields left out, unknown fields) leave it loaded.
 #pragma once
 
 #include <cstdint>
