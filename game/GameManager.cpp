@@ -128,16 +128,10 @@ void GameManager::CreateLevel(const std::string& levelName) {
   UIMainMenuCanvas* menu = MainMenu();
   if (menu && menu->loadingScreen) menu->loadingScreen->SetActive(true);
 
-  // The rig rides under the old runner, which the builder destroys: take it out first.
-  if (CameraManager* rig = cameraManager.Get()) rig->transform().SetParent(nullptr, true);
-
   const std::string path = LevelDefiner::PathOf(levelName);
-  std::shared_ptr<const LevelDefiner> definition;
-  if (!levelName.empty()) definition = LevelDefiner::Find(levelName);
+  bool unbuildable = false;
+  std::shared_ptr<const LevelDefiner> definition = PrepareBuild(levelName, unbuildable);
   LevelCreator* creator = levelCreator.Get();
-  // A definition the builder's own templates cannot build (a road off the runner's ground) is missing too.
-  const bool unbuildable = definition && creator && !creator->CanBuild(*definition);
-  if (unbuildable) definition = nullptr;
 
   // There is a next level to go on to while there is a builder and the list has not been tried through once.
   const bool goOn = !definition && creator && missingInARow < static_cast<int32_t>(levelNames.size());
@@ -191,6 +185,26 @@ cw::Sequence GameManager::GoPastMissingLevel(std::string missing) {
   const std::string next = LevelNameForPosition(currentLevelActual);
   cw::EventChannel<LevelSkipped>::Publish({missing, next, currentLevel});
   CreateLevel(next);
+}
+
+std::shared_ptr<const LevelDefiner> GameManager::PrepareBuild(const std::string& levelName, bool& unbuildable) {
+  // The rig rides under the old runner, which the builder destroys: take it out first.
+  if (CameraManager* rig = cameraManager.Get()) rig->transform().SetParent(nullptr, true);
+  std::shared_ptr<const LevelDefiner> definition;
+  if (!levelName.empty()) definition = LevelDefiner::Find(levelName);
+  LevelCreator* creator = levelCreator.Get();
+  // A definition the builder's own templates cannot build (a road off the runner's ground) is missing too.
+  unbuildable = definition && creator && !creator->CanBuild(*definition);
+  if (unbuildable) definition = nullptr;
+  return definition;
+}
+
+void GameManager::BuildCurrentLevelQuietly() {
+  LevelCreator* creator = levelCreator.Get();
+  // A build already under way is not interrupted.
+  if (!creator || creator->IsBuilding()) return;
+  bool unbuildable = false;
+  creator->CreateLevel(PrepareBuild(LevelNameForPosition(currentLevelActual), unbuildable));
 }
 
 void GameManager::StartGame() {

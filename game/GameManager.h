@@ -64,6 +64,9 @@ class GameManager : public cw::SingletonComponent<GameManager> {
   void OnUpdate() override;
 
   void StartGame();
+  // Builds the level at currentLevelActual without the main-menu request and loading screen that
+  // CreateLevel adds (the gradual unlock screen builds this way); nothing while a build runs.
+  void BuildCurrentLevelQuietly();
   void ResetLevel();
   void NextButton();
   void ShowLevelFail(float delay);
@@ -91,6 +94,9 @@ class GameManager : public cw::SingletonComponent<GameManager> {
 
  private:
   void CreateLevel(const std::string& levelName);
+  // The steps every build shares: the camera rig off the old runner, the definition of `levelName`,
+  // and none instead of one the builder cannot build (`unbuildable` then says so).
+  std::shared_ptr<const LevelDefiner> PrepareBuild(const std::string& levelName, bool& unbuildable);
   cw::Sequence ShowLevelCompleteDelayed(float delay);
   // Builds the level after a missing one, so the player is never left on the loading screen.
   cw::Sequence GoPastMissingLevel(std::string missing);

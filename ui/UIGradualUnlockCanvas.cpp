@@ -4,10 +4,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
-#include "game/CameraManager.h"
 #include "game/GameManager.h"
-#include "level/LevelCreator.h"
-#include "level/LevelDefiner.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(UIGradualUnlockCanvas)
@@ -73,12 +70,6 @@ cw::Sequence UIGradualUnlockCanvas::ShowGradualProgressRoutine() {
 void UIGradualUnlockCanvas::UnlockButtonClicked() { BuildCurrentLevel(); }
 
 void UIGradualUnlockCanvas::BuildCurrentLevel() {
-  GameManager* game = GameManager::instance;
-  if (!game) return;
-  LevelCreator* creator = game->levelCreator.Get();
   // A build already under way is not interrupted by a second press.
-  if (!creator || creator->IsBuilding()) return;
-  if (CameraManager* rig = game->cameraManager.Get()) rig->Owner()->transform.SetParent(nullptr, true);
-  const std::string name = game->LevelNameForPosition(game->currentLevelActual);
-  creator->CreateLevel(LevelDefiner::Find(name));
+  if (GameManager* game = GameManager::instance) game->BuildCurrentLevelQuietly();
 }
