@@ -245,7 +245,8 @@ bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   // Push it in, slowly at the end so it stops in the middle.
   const Vec2 stop = centre + right * side * contact;
   aim.target = Vec2(stop.x, std::min(zMax, p.y));
-  aim.maxSpeedX = std::fabs(offset) > 3.0f ? 12.0f : 3.0f;
+  // Quickly up to the plank, then slowly while it is pushed, so it does not slide past the middle.
+  aim.maxSpeedX = handSide > contact + 0.4f ? 30.0f : (std::fabs(offset) > 3.0f ? 12.0f : 3.0f);
   return true;
 }
 
