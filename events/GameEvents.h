@@ -18,6 +18,14 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/EventChannel.h"
+#include "engine/scene/Ref.h"
+
+namespace cw {
+class PathHolder;
+class SceneObject;
+}  // namespace cw
+class PlayerScript;
+class EndPlatform;
 
 // ---- game flow ----
 
@@ -46,6 +54,17 @@ struct LevelReady {
   std::string name;
   int32_t level = 0;
   int32_t items = 0;  // items of the definition placed
+};
+// What a level build made, announced as it is made (the builder also keeps it: LevelCreator::Built()).
+// The runner's copy is in the scene, not yet set on its path.
+struct RunnerPlaced {
+  cw::Ref<cw::SceneObject> object;
+  cw::Ref<PlayerScript> runner;  // none when the runner template has no PlayerScript
+  cw::Ref<cw::PathHolder> path;
+};
+// The level's end platform is placed (none: this level has none, and the previous one is gone).
+struct EndPlatformPlaced {
+  cw::Ref<EndPlatform> platform;
 };
 // A build was asked for while another was running; the request is dropped.
 struct LevelBuildBusy {

@@ -29,6 +29,21 @@
 #include "ui/UIManager.h"
 
 namespace {
+// The runner and end platform a build places become the game controller's, and the camera rig rides
+// under the runner.
+const bool kBuildSubscribed = [] {
+  cw::EventChannel<RunnerPlaced>::SubscribeForRun([](const RunnerPlaced& e) {
+    GameManager* game = GameManager::instance;
+    if (!game) return;
+    game->playerScript = e.runner;
+    if (game->cameraManager && e.object) game->cameraManager->Owner()->transform.SetParent(e.object.Get(), true);
+  });
+  cw::EventChannel<EndPlatformPlaced>::SubscribeForRun([](const EndPlatformPlaced& e) {
+    if (GameManager* game = GameManager::instance) game->endPlatform = e.platform;
+  });
+  return true;
+}();
+
 // Payments reach whichever game controller is the instance; none is paid while there is none.
 const bool kPaymentsSubscribed = [] {
   cw::EventChannel<ScorePayment>::SubscribeForRun([](const ScorePayment& payment) {

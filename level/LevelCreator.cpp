@@ -254,6 +254,7 @@ void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
   building = true;
   itemsPlaced = 0;
   placedKinds.clear();
+  built = BuiltLevel{};
   LevelBuildStarted started;
   if (level) started.name = level->LevelName();
   started.level = CurrentLevel();
@@ -326,7 +327,8 @@ void LevelCreator::PlaceEndPlatform(const LevelDefiner& level) {
                                                             cw::kIdentity, LevelRoot());
   PlaceOnPath(platform, *pathHolder, e);
   RemoveRoll(platform);
-  if (GameManager::instance) GameManager::instance->endPlatform = platform->GetComponent<EndPlatform>();
+  built.endPlatform = platform->GetComponent<EndPlatform>();
+  cw::EventChannel<EndPlatformPlaced>::Publish({built.endPlatform});
 }
 
 cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner> level) {
@@ -348,10 +350,9 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
   if (playerPrefab) {
     cw::SceneObject* runner = playerPrefab->Instantiate(cw::Vec3(0.0f), cw::kIdentity, nullptr);
     PlayerScript* player = runner->GetComponent<PlayerScript>();
-    if (GameManager* gm = GameManager::instance) {
-      gm->playerScript = player;
-      if (gm->cameraManager) gm->cameraManager->Owner()->transform.SetParent(runner, true);
-    }
+    built.runner = player;
+    built.path = pathHolder;
+    cw::EventChannel<RunnerPlaced>::Publish({runner, player, pathHolder});
     if (player) player->Setup(pathHolder.Get());
   }
   trackLength = pathHolder->Length();
@@ -411,7 +412,7 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
 
   ColorSky();
   if (level->endPlatform && pathHolder) PlaceEndPlatform(*level);
-  else if (GameManager::instance) GameManager::instance->endPlatform = nullptr;  // the previous level's platform is gone with its level
+  else cw::EventChannel<EndPlatformPlaced>::Publish({});  // the previous level's platform is gone with its level
 
   co_await cw::Wait(0.5f);
 

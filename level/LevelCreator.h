@@ -25,6 +25,9 @@ class PathHolder;
 class Template;
 }  // namespace cw
 
+class PlayerScript;
+class EndPlatform;
+
 class LevelCreator : public cw::Component {
   CW_COMPONENT(LevelCreator)
 
@@ -46,6 +49,13 @@ class LevelCreator : public cw::Component {
   // nothing is built; the loading screen stays). Start a new build only when IsBuilding() is false.
   void CreateLevel(std::shared_ptr<const LevelDefiner> level);
   bool IsBuilding() const { return building; }
+  // What the last build made: the runner, his path and the end platform (each none until made).
+  struct BuiltLevel {
+    cw::Ref<PlayerScript> runner;
+    cw::Ref<cw::PathHolder> path;
+    cw::Ref<EndPlatform> endPlatform;
+  };
+  const BuiltLevel& Built() const { return built; }
   // Items of the definition placed by the last build (not counting skipped ones).
   int ItemsPlaced() const { return itemsPlaced; }
   // The kind row an item of the last build was placed from; none for anything else.
@@ -91,6 +101,7 @@ class LevelCreator : public cw::Component {
   float xPos = 0.0f;
   cw::Ref<cw::SceneObject> obstacleInstance;
   bool building = false;
+  BuiltLevel built;
   int itemsPlaced = 0;
   std::vector<int8_t> kindUsable;  // by kind: -1 not yet checked, 0 no, 1 yes
   std::unordered_map<int32_t, int32_t> placedKinds;  // instance identity of each placed item -> kind number

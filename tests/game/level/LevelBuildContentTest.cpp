@@ -51,6 +51,12 @@ class LevelBuildContentTest : public testing::Test {
     creator->CreateLevel(level);
     for (int i = 0; i < 600 && creator->IsBuilding(); ++i) world.Frame(kDt);
     ASSERT_FALSE(creator->IsBuilding());
+    // The builder hands back what it made: the runner on the track's path, the end platform if any.
+    const LevelCreator::BuiltLevel& built = creator->Built();
+    EXPECT_EQ(built.runner.Get(), Runner()) << name;
+    ASSERT_NE(built.path.Get(), nullptr) << name;
+    if (built.runner) EXPECT_EQ(built.runner->myPath.Get(), built.path.Get()) << name;
+    EXPECT_EQ(built.endPlatform != nullptr, level->endPlatform != nullptr) << name;
   }
   int CountNamed(const cw::SceneObject* under, const std::string& name) const {
     int n = under->name == name && !under->IsDestroying() ? 1 : 0;
