@@ -35,6 +35,30 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
+# Every test again in a build of its own with AddressSanitizer and UndefinedBehaviorSanitizer: any
+# report fails the test that caused it. tools/sanitize/ holds the suppression files (the GL driver
+# keeps a few allocations until exit, which is no fault of ours).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tools/sanitize/ubsan.supp \
+	  ctest --output-on-failure -j$(JOBS) --timeout 1800
+
+# The content fuzzer at length: FUZZ_CASES cases shared by FUZZ_JOBS processes, each with its own
+# seed. A crash or hang stops that process; its input is kept under tests/fuzz/found/.
+FUZZ_CASES ?= 1000000
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_SEED ?= 1
+fuzz: build
+	bash tools/fuzz.sh $(BUILD) $(FUZZ_CASES) $(FUZZ_JOBS) $(FUZZ_SEED)
+
 bench: build
 	@for b in $(BUILD)/bench/*/cw_bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
 #include "engine/render/Camera.h"
@@ -146,9 +147,10 @@ bool FindCreator(const nlohmann::json& node, FoundCreator& out, int depth) {
   if (!node.is_object() || depth > 8) return false;
   if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
     for (const auto& c : *comps) {
-      if (c.is_object() && c.value("type", "") == "LevelCreator") {
-        out.fields = c.value("fields", nlohmann::json::object());
-        out.where = node.value("name", std::string("?")) + ": LevelCreator";
+      if (cw::ContentJson::String(c, "type") == "LevelCreator") {
+        const auto* fields = cw::ContentJson::Find(c, "fields");
+        out.fields = fields && fields->is_object() ? *fields : nlohmann::json::object();
+        out.where = std::string(cw::ContentJson::String(node, "name", "?")) + ": LevelCreator";
         return true;
       }
     }
@@ -183,8 +185,8 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
   if (!any) return 0;
 
   int problems = 0;
-  const nlohmann::json colors = found.fields.value("levelColors", nlohmann::json::array());
-  if (!colors.is_array() || colors.empty()) {
+  const auto* colors = cw::ContentJson::Find(found.fields, "levelColors");
+  if (!colors || !colors->is_array() || colors->empty()) {
     cw::ContentErrors::Report(sceneFile, found.where + ".levelColors", "is empty: the sky needs at least one colour");
     ++problems;
   }

@@ -129,8 +129,15 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
       cw::ContentErrors::Report(file, "trackItems", std::string("expected a list, got ") + cw::JsonTypeName(items));
       ok = false;
     } else {
-      level->trackItems.reserve(items.size());
-      for (size_t i = 0; i < items.size(); ++i) {
+      // More items than a track can hold would keep the level building for minutes: the rest are left out.
+      const size_t count = std::min(items.size(), static_cast<size_t>(kMaxTrackItems));
+      if (items.size() > count) {
+        cw::ContentErrors::Report(file, "trackItems",
+                                  std::to_string(items.size()) + " items; a level holds at most " +
+                                      std::to_string(kMaxTrackItems) + ", the rest are left out");
+      }
+      level->trackItems.reserve(count);
+      for (size_t i = 0; i < count; ++i) {
         const std::string where = "trackItems[" + std::to_string(i) + "]";
         const nlohmann::json& entry = items[i];
         if (!entry.is_object()) {

@@ -92,6 +92,8 @@ class LevelDefiner : public cw::Asset {
 
   // The largest group number accepted; every number below it costs one random step when built.
   static constexpr int32_t kMaxOrder = 100000;
+  // The most track items one level may list (the shipped levels use at most 27).
+  static constexpr int32_t kMaxTrackItems = 200;
 
   static std::shared_ptr<LevelDefiner> LoadAsset(const nlohmann::json& j, cw::AssetContext& ctx);
   // The same from JSON given in code (tests, tools); problems are reported against `file`.

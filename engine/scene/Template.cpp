@@ -51,6 +51,10 @@ const std::set<std::string> kNodeKeys = {"name", "id", "tag", "layer", "active",
 // The deepest tree of objects a template or scene may hold, counting the objects of the templates it
 // includes. Everything that walks a tree (copying, dumping, destroying) recurses this deep at most.
 constexpr int kMaxObjectDepth = 48;
+// The most components one object and children one node may list; more would be reported and left out
+// (the shipped content uses 6 and 60). A copy of a tree costs frame time in proportion to its size.
+constexpr size_t kMaxComponents = 32;
+constexpr size_t kMaxChildren = 1000;
 
 int TreeDepth(const SceneObject* o) {
   int deepest = 0;
@@ -208,7 +212,12 @@ SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* par
     if (!comps->is_array()) {
       ContentErrors::Report(ctx.file, where + ": components", "expected a list");
     } else {
-      for (size_t i = 0; i < comps->size(); ++i) LoadComponent(obj, (*comps)[i], ctx, where, i);
+      if (comps->size() > kMaxComponents) {
+        ContentErrors::Report(ctx.file, where + ": components",
+                              std::to_string(comps->size()) + " components; an object holds at most " +
+                                  std::to_string(kMaxComponents) + ", the rest are left out");
+      }
+      for (size_t i = 0; i < std::min(comps->size(), kMaxComponents); ++i) LoadComponent(obj, (*comps)[i], ctx, where, i);
     }
   }
   if (const auto* kids = ContentJson::Find(node, "children")) {
@@ -218,7 +227,12 @@ SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* par
       ContentErrors::Report(ctx.file, where + ": children",
                             "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
     } else {
-      for (size_t i = 0; i < kids->size(); ++i) {
+      if (kids->size() > kMaxChildren) {
+        ContentErrors::Report(ctx.file, where + ": children",
+                              std::to_string(kids->size()) + " children; a node holds at most " +
+                                  std::to_string(kMaxChildren) + ", the rest are left out");
+      }
+      for (size_t i = 0; i < std::min(kids->size(), kMaxChildren); ++i) {
         const auto& ch = (*kids)[i];
         if (!ch.is_object()) {
           ContentErrors::Report(ctx.file, where + ": children[" + std::to_string(i) + "]",

@@ -8,7 +8,8 @@
 //        | {"template": "Path/Of/Other", ...the same keys to override or add...}
 // Nesting is bounded: a file nests at most ContentJson::kMaxDepth lists and objects, and a tree holds
 // at most 48 levels of objects, those of included templates counted; deeper parts are reported and
-// left out. A second object with the same "id", or a second scene root with the same name, is
+// left out. An object lists at most 32 components and a node at most 1000 children; the rest are
+// reported and left out. A second object with the same "id", or a second scene root with the same name, is
 // reported and left out, so references stay unambiguous and the rest still loads.
 // A reference field names an object of the same tree as "@id" (its "id", or else its unique name),
 // optionally followed by a path of child names: "@Hand/Palm".

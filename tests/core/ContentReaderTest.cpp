@@ -168,6 +168,26 @@ TEST(ContentReader, TreesDeeperThanTheLimitLoadTheirUpperPart) {
   EXPECT_TRUE(copy->FindPath("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/l13/l14/l15/l16/l17/l18/l19/l20"));
 }
 
+TEST(ContentReader, ListsLongerThanAFrameCanCopyAreCutAndReported) {
+  struct Case {
+    const char* key;
+    std::string entry;
+    size_t kept;
+  } cases[] = {{"components", R"({"type": "Knob"})", 32}, {"children", R"({"name": "c"})", 1000}};
+  for (const auto& c : cases) {
+    ContentDir dir("long");
+    std::string list = "[" + c.entry;
+    for (int i = 1; i < 2000; ++i) list += ", " + c.entry;
+    auto tpl = Template::FromNode(nlohmann::json::parse(std::string(R"({"name": "big", ")") + c.key + "\": " + list + "]}"), "Items/Big");
+    ASSERT_TRUE(tpl) << c.key;
+    ASSERT_EQ(ContentErrors::Count(), 1u) << AllMessages();
+    EXPECT_EQ(ContentErrors::All().front().field, std::string("big: ") + c.key);
+    EXPECT_NE(ContentErrors::All().front().message.find("2000"), std::string::npos);
+    const size_t kept = std::string(c.key) == "children" ? tpl->Root()->Children().size() : tpl->Root()->Components().size();
+    EXPECT_EQ(kept, c.kept) << c.key;
+  }
+}
+
 TEST(ContentReader, DuplicateObjectsAreReportedAndLeftOutSoTheRestLoads) {
   ContentDir dir("dupes");
   dir.Write("Scenes/Twice", R"({"kind": "scene", "objects": [

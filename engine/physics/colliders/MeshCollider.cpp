@@ -3,6 +3,10 @@
 #include <btBulletCollisionCommon.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/scene/SceneObject.h"
@@ -13,6 +17,17 @@ namespace {
 // Hulls with more points than this are reduced to their true corners first (support queries are linear
 // in the point count).
 constexpr size_t kHullReduceAbove = 48;
+// Farther from the origin than this, a point is no place in a level: the collision tree quantises
+// its bounds and crashes on such extents, so the mesh gets no shape (and a warning) instead.
+constexpr float kMaxExtent = 1.0e5f;
+
+bool WithinWorld(const std::vector<Vec3>& points, Vec3 scale) {
+  for (Vec3 v : points) {
+    const Vec3 p = v * scale;
+    if (!(std::fabs(p.x) <= kMaxExtent && std::fabs(p.y) <= kMaxExtent && std::fabs(p.z) <= kMaxExtent)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 MeshCollider::MeshCollider() = default;
@@ -31,6 +46,11 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
   triangles_.reset();
   if (!sharedMesh || sharedMesh->vertices.empty()) return nullptr;
   const Mesh& mesh = *sharedMesh;
+  if (!WithinWorld(mesh.vertices, scale)) {
+    Log::Warning("physics", "the mesh collider of \"" + Owner()->name + "\" has points more than " +
+                                std::to_string(static_cast<int>(kMaxExtent)) + " units out; it gets no collision shape");
+    return nullptr;
+  }
   if (dynamic || convex) {
     if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version()) {
       hull_.clear();
