@@ -153,8 +153,11 @@ int LevelContentCheck::CheckTrack(const LevelDefiner& level, const std::string& 
   const float top = PlayerScript::kGroundRayTop, bottom = top - PlayerScript::kGroundRayLength;
   const float length = path->Length();
   float low = 1e30f, high = -1e30f;
-  for (float d = 0.0f; d <= length; d += 1.0f) {
-    const float y = path->PointAtDistance(d, cw::EndOfPath::Stop).y;
+  // About one sample a unit, but a bounded count: on a path of absurd length a float step of 1 would
+  // never move past 2^24.
+  const int samples = static_cast<int>(std::clamp(std::ceil(length), 1.0f, 100000.0f));
+  for (int k = 0; k <= samples; ++k) {
+    const float y = path->PointAtDistance(length * static_cast<float>(k) / static_cast<float>(samples), cw::EndOfPath::Stop).y;
     low = std::min(low, y);
     high = std::max(high, y);
   }
