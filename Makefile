@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLEARWAY = ./$(BUILD)/app/clearway
 
 .PHONY: all deps configure build play test bench check-content sounds screens item-pictures clean
+.PHONY: test-sanitize fuzz soak
 
 all: build
 
@@ -40,12 +41,16 @@ test: build
 # keeps a few allocations until exit, which is no fault of ours).
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# The software GL driver stays loaded for the whole run: unloaded at exit, the few allocations it keeps
+# until then would be reported from a module LeakSanitizer can no longer name, which no suppression
+# can match. The sanitizer's runtime must come first.
+SANITIZE_PRELOAD = $(shell gcc -print-file-name=libasan.so) $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	cd $(SANITIZE_BUILD) && \
+	cd $(SANITIZE_BUILD) && LD_PRELOAD="$(SANITIZE_PRELOAD)" \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tools/sanitize/ubsan.supp \
@@ -58,6 +63,10 @@ FUZZ_JOBS ?= $(JOBS)
 FUZZ_SEED ?= 1
 fuzz: build
 	bash tools/fuzz.sh $(BUILD) $(FUZZ_CASES) $(FUZZ_JOBS) $(FUZZ_SEED)
+
+# Half an hour of game time, level after level, printing resident memory at every level build.
+soak: build
+	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/soak/cw_soak $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*/cw_bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true

@@ -15,11 +15,13 @@ std::shared_ptr<PhysicsSettings> PhysicsSettings::LoadAsset(const nlohmann::json
   if (j.contains("gravity")) {
     const auto& g = j["gravity"];
     bool ok = g.is_array() && g.size() == 3;
-    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::isfinite(g[i].get<double>());
+    // Beyond a few hundred units per second squared nothing in a level stays where it is put.
+    constexpr double kMaxGravity = 1000;
+    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::fabs(g[i].get<double>()) <= kMaxGravity;
     if (ok) {
       s->gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
     } else {
-      ctx.Error("gravity", "expected three finite numbers, got " + cw::ContentJson::Excerpt(g));
+      ctx.Error("gravity", "expected three numbers within -1000 .. 1000, got " + cw::ContentJson::Excerpt(g));
     }
   }
   if (j.contains("ignore")) {

@@ -66,8 +66,11 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)
+        .Range(1, 179)
         .Field("nearClip", &Camera::nearClip)
+        .Above(0)
         .Field("farClip", &Camera::farClip)
+        .Above(0)
         .Field("minAspect", &Camera::minAspect)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("layerCullDistances", &Camera::layerCullDistances_);

@@ -329,6 +329,19 @@ class TypeBuilder {
       FieldTraits<F>::Copy(*static_cast<F*>(d), *static_cast<const F*>(s), ctx);
     };
     f.dump = [](const void* p) { return FieldTraits<F>::Dump(*static_cast<const F*>(p)); };
+    if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
+      f.numbers = [](const void* p, double* out) {
+        out[0] = static_cast<double>(*static_cast<const F*>(p));
+        return 1;
+      };
+    } else if constexpr (std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> || std::is_same_v<F, Vec4>) {
+      f.numbers = [](const void* p, double* out) {
+        const F& v = *static_cast<const F*>(p);
+        for (int i = 0; i < F::length(); ++i) out[i] = static_cast<double>(v[i]);
+        return static_cast<int>(F::length());
+      };
+    }
+    last = name;
     for (auto& existing : info.fields) {
       if (existing.name == name) {
         existing = std::move(f);
@@ -350,6 +363,12 @@ class TypeBuilder {
     return *this;
   }
 
+  // Ranges for the numbers of the field declared last (each number of a vector): loaded values
+  // outside it are reported and the field keeps its default.
+  TypeBuilder& AtLeast(double lo) { return SetRange(lo, std::numeric_limits<double>::infinity(), false); }
+  TypeBuilder& Above(double lo) { return SetRange(lo, std::numeric_limits<double>::infinity(), true); }
+  TypeBuilder& Range(double lo, double hi) { return SetRange(lo, hi, false); }
+
   template <class Owner>
   TypeBuilder& Method(const std::string& name, void (Owner::*method)()) {
     static_assert(std::is_base_of_v<Owner, C>);
@@ -367,7 +386,19 @@ class TypeBuilder {
   }
 
  private:
+  TypeBuilder& SetRange(double lo, double hi, bool exclusive) {
+    for (auto& f : info.fields) {
+      if (f.name == last) {
+        f.min = lo;
+        f.max = hi;
+        f.minExclusive = exclusive;
+      }
+    }
+    return *this;
+  }
+
   TypeInfo& info;
+  std::string last;  // the field declared last, which a range applies to
 };
 
 template <class T>

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <functional>
 #include <map>
 #include <set>
@@ -62,6 +64,30 @@ int TreeDepth(const SceneObject* o) {
   return deepest + 1;
 }
 
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// A loaded value outside the field's declared range is reported, and the field gets its default back.
+void CheckRange(const FieldInfo& f, const TypeInfo& type, Component* c, LoadContext& ctx, std::unique_ptr<Component>& fresh) {
+  double v[4];
+  const int n = f.numbers(f.address(c), v);
+  for (int i = 0; i < n; ++i) {
+    const bool low = f.minExclusive ? !(v[i] > f.min) : !(v[i] >= f.min);
+    if (!low && v[i] <= f.max) continue;
+    std::string range = f.max == std::numeric_limits<double>::infinity()
+                            ? std::string(f.minExclusive ? "above " : "at least ") + Number(f.min)
+                            : Number(f.min) + " .. " + Number(f.max);
+    ctx.Error("is " + Number(v[i]) + ", expected " + range + "; the default is kept");
+    if (!fresh) fresh = type.create();
+    CopyContext none;
+    f.copy(f.address(c), f.address(fresh.get()), none);
+    return;
+  }
+}
+
 void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx, const std::string& where, size_t index) {
   const std::string entry = where + ": components[" + std::to_string(index) + "]";
   const auto* typeField = ContentJson::Find(cj, "type");
@@ -93,6 +119,7 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
     return;
   }
   ctx.where = where + ": " + typeName;
+  std::unique_ptr<Component> fresh;  // a default instance, made only when a value must be put back
   for (auto it = fields->begin(); it != fields->end(); ++it) {
     const FieldInfo* f = type->FindField(it.key());
     ctx.field = it.key();
@@ -107,6 +134,7 @@ void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx,
       continue;
     }
     f->load(f->address(c), it.value(), ctx);
+    if (f->HasRange() && f->numbers) CheckRange(*f, *type, c, ctx, fresh);
   }
   ctx.field.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -26,6 +27,14 @@ struct FieldInfo {
   void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
   nlohmann::json (*dump)(const void* field) = nullptr;
   bool state = false;  // run-time state: shown in the scene dump and copied, never read from content
+  // The numbers a field holds (one for a number, N for a vector; 0 for other types), for range checks.
+  int (*numbers)(const void* field, double* out) = nullptr;
+  // The range declared for the field's numbers (TypeBuilder::AtLeast / Above / Range); a loaded value
+  // outside it is reported and the field keeps its default.
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minExclusive = false;
+  bool HasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
 };
 
 struct MethodInfo {

@@ -97,6 +97,25 @@ TEST(ContentCheck, ListsEveryProblemWithFileAndField) {
   EXPECT_NE(empty.str().find("holds no content files"), std::string::npos) << empty.str();
 }
 
+TEST(ContentCheck, NumbersOutsideTheirMeaningAreNamed) {
+  Scratch s("ranges");
+  s.Write("content/Items/Odd.json", R"({"kind": "template", "root": {"name": "Odd", "components": [
+      {"type": "BoxCollider", "fields": {"size": [-1, 1, 1]}},
+      {"type": "SphereCollider", "fields": {"radius": -2}},
+      {"type": "CapsuleCollider", "fields": {"height": -0.5}},
+      {"type": "RigidBody", "fields": {"mass": 0}},
+      {"type": "Camera", "fields": {"nearClip": -2147483648, "fieldOfView": 0}}]}})");
+  s.Write("content/Settings/Physics.json", R"({"kind": "physics_settings", "gravity": [0, 4294967296, 0]})");
+  std::ostringstream out;
+  CheckContent((s.dir / "content").string(), out);
+  for (const char* m : {"Odd: BoxCollider.size: is -1, expected at least 0", "Odd: SphereCollider.radius: is -2",
+                        "Odd: CapsuleCollider.height: is -0.5", "Odd: RigidBody.mass: is 0, expected above 0",
+                        "Odd: Camera.nearClip: is -2.14748e+09, expected above 0", "Odd: Camera.fieldOfView: is 0, expected 1 .. 179",
+                        "Physics.json: gravity: expected three numbers within -1000 .. 1000"}) {
+    EXPECT_NE(out.str().find(m), std::string::npos) << m << "\n" << out.str();
+  }
+}
+
 TEST(ContentCheck, ShippedContentHasNoProblems) {
   std::ostringstream out;
   EXPECT_EQ(CheckContent(std::string(CW_SOURCE_DIR) + "/content", out), 0u) << out.str();

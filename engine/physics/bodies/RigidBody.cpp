@@ -18,8 +18,11 @@ RigidBody::~RigidBody() {
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
   t.Field("mass", &RigidBody::mass)
+      .Above(0)
       .Field("drag", &RigidBody::drag)
+      .AtLeast(0)
       .Field("angularDrag", &RigidBody::angularDrag)
+      .AtLeast(0)
       .Field("useGravity", &RigidBody::useGravity)
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("canSleep", &RigidBody::canSleep)

@@ -9,7 +9,7 @@
 namespace cw {
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
-  t.Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  t.Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size).AtLeast(0);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vec3 scale, bool) {

@@ -11,7 +11,9 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
   t.Base<Collider>()
       .Field("center", &CapsuleCollider::center)
       .Field("radius", &CapsuleCollider::radius)
+      .AtLeast(0)
       .Field("height", &CapsuleCollider::height)
+      .AtLeast(0)
       .Field("direction", &CapsuleCollider::direction);
 }
 

@@ -8,7 +8,7 @@
 namespace cw {
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
-  t.Base<Collider>().Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+  t.Base<Collider>().Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius).AtLeast(0);
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vec3 scale, bool) {
