@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentJson.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/RequiredFields.h"
 #include "engine/scene/SceneObject.h"
@@ -113,18 +114,21 @@ int ScreensContentCheck::CheckFloatingText(const std::string& scenePath) {
   nlohmann::json scene;
   if (!cw::Assets::ReadJson(file, scene, false) || !scene.is_object()) return 0;
   int errors = 0;
-  for (const auto& object : scene.value("objects", nlohmann::json::array())) {
-    if (!object.is_object()) continue;
-    for (const auto& component : object.value("components", nlohmann::json::array())) {
-      if (!component.is_object() || component.value("type", "") != "GameManager") continue;
-      const nlohmann::json fields = component.value("fields", nlohmann::json::object());
-      const auto named = fields.find("plusOnePrefab");
-      if (named == fields.end() || !named->is_string()) continue;  // the field loader reports a wrong type
-      const auto text = cw::Assets::Load<cw::Template>(named->get<std::string>());
+  const auto* objects = cw::ContentJson::Find(scene, "objects");
+  if (!objects || !objects->is_array()) return 0;
+  for (const auto& object : *objects) {
+    const auto* components = cw::ContentJson::Find(object, "components");
+    if (!components || !components->is_array()) continue;
+    for (const auto& component : *components) {
+      if (cw::ContentJson::String(component, "type") != "GameManager") continue;
+      const auto* fields = cw::ContentJson::Find(component, "fields");
+      const std::string_view named = fields ? cw::ContentJson::String(*fields, "plusOnePrefab") : "";
+      if (named.empty()) continue;  // the field loader reports a wrong type
+      const auto text = cw::Assets::Load<cw::Template>(std::string(named));
       if (text && text->Root() && !text->Root()->GetComponentInChildren<PlusOneScript>(true)) {
-        cw::ContentErrors::Report(file, object.value("name", std::string("?")) + ": GameManager.plusOnePrefab",
-                                  "the template \"" + named->get<std::string>() +
-                                      "\" has no PlusOneScript: floating scores would never go away");
+        cw::ContentErrors::Report(file, std::string(cw::ContentJson::String(object, "name", "?")) + ": GameManager.plusOnePrefab",
+                                  "the template " + cw::ContentJson::Excerpt(std::string(named)) +
+                                      " has no PlusOneScript: floating scores would never go away");
         ++errors;
       }
     }
