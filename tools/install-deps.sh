@@ -8,7 +8,7 @@ PACKAGES=(
   libbullet-dev libsdl2-dev libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev
   libgles-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core python3
 )
 
 missing=()

@@ -19,6 +19,7 @@ World::World() : previous(current) {
   Time::State() = ClockState{};
   current = this;
   scene = std::make_unique<Scene>(true);
+  scene->SetScheduler(this);
   tweens = std::make_unique<TweenService>();
 }
 
@@ -208,25 +209,6 @@ void World::ResumeSequences() {
 
 void World::Invoke(Component* owner, const std::string& method, float seconds) {
   delayed.push_back({owner, method, Time::time() + std::max(0.0f, seconds), Time::frameCount() + 1});
-}
-
-// Component's sequence operations live here, beside the scheduler they use.
-SequenceHandle Component::StartSequence(Sequence sequence) {
-  World* w = World::Current();
-  if (!w) return {};
-  return w->StartSequence(this, std::move(sequence));
-}
-
-void Component::StopSequence(SequenceHandle handle) {
-  if (World* w = World::Current()) w->StopSequence(handle);
-}
-
-void Component::StopAllSequences() {
-  if (World* w = World::Current()) w->StopAllSequences(this);
-}
-
-void Component::Invoke(const std::string& method, float seconds) {
-  if (World* w = World::Current()) w->Invoke(this, method, seconds);
 }
 
 }  // namespace cw

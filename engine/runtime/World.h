@@ -16,13 +16,14 @@
 #include "engine/runtime/FrameStats.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Sequence.h"
+#include "engine/scene/SequenceScheduler.h"
 
 namespace cw {
 
 class Scene;
 class TweenService;
 
-class World {
+class World : public SequenceScheduler {
  public:
   World();
   ~World();
@@ -61,12 +62,12 @@ class World {
   }
 
   // Timed sequences (see Sequence.h); Component::StartSequence and friends call these.
-  SequenceHandle StartSequence(Component* owner, Sequence sequence);
-  void StopSequence(SequenceHandle handle);
-  void StopAllSequences(Component* owner);
-  bool IsSequenceRunning(uint64_t id) const;
+  SequenceHandle StartSequence(Component* owner, Sequence sequence) override;
+  void StopSequence(SequenceHandle handle) override;
+  void StopAllSequences(Component* owner) override;
+  bool IsSequenceRunning(uint64_t id) const override;
   size_t SequenceCount() const { return byId.size(); }
-  void Invoke(Component* owner, const std::string& method, float seconds);
+  void Invoke(Component* owner, const std::string& method, float seconds) override;
 
   // Frame phases, public for benchmarks and tools.
   void ResumeSequences();

@@ -424,6 +424,16 @@ struct ComponentRegistrar {
 
 }  // namespace cw
 
+namespace cw {
+template <class T>
+const TypeInfo& TypeRegistry::Get() {
+  static const TypeInfo* cached = nullptr;
+  if (cached) return *cached;
+  cached = &Obtain(std::type_index(typeid(T)), typeid(T).name(), [](TypeInfo& info) { BuildTypeInfo<T>(info); });
+  return *cached;
+}
+}  // namespace cw
+
 // Inside the class body.
 #define CW_COMPONENT(Type) \
  public:                   \

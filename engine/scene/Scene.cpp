@@ -3,15 +3,40 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/runtime/World.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
 
 namespace cw {
 
-Scene::Scene(bool live) : live(live) {}
+namespace {
+Scene* liveScene = nullptr;
+}  // namespace
 
-Scene::~Scene() { Clear(); }
+Scene::Scene(bool live) : live(live) {
+  if (live) {
+    previousLive = liveScene;
+    liveScene = this;
+  }
+}
 
-Scene& Scene::Current() { return World::Current()->GetScene(); }
+Scene::~Scene() {
+  Clear();
+  if (live && liveScene == this) liveScene = previousLive;
+}
+
+Scene* Scene::Live() { return liveScene; }
+
+Scene& Scene::Current() {
+  if (liveScene) return *liveScene;
+  static Scene detached(false);
+  static bool reported = false;
+  if (!reported) {
+    Log::Error("scene", "used with no world; objects go to a scene that never runs");
+    reported = true;
+  }
+  return detached;
+}
 
 const std::vector<SceneObject*>& Scene::Roots() { return Current().RootObjects(); }
 

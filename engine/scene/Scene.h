@@ -10,6 +10,7 @@ namespace cw {
 
 class SceneObject;
 class Component;
+class SequenceScheduler;
 
 class Scene {
  public:
@@ -22,9 +23,16 @@ class Scene {
   // Root objects in order.
   const std::vector<SceneObject*>& RootObjects() const { return roots; }
   size_t ObjectCount() const { return objects.size(); }
-  // The live scene of the current world.
+  // The live scene of the current world: the one checked way in from code that is not handed a scene.
+  // Live() is null while no world exists; Current() then logs the mistake once and answers with an
+  // empty scene that never runs anything, so nothing dereferences a missing world.
+  static Scene* Live();
   static const std::vector<SceneObject*>& Roots();
   static Scene& Current();
+
+  // Where the components of a live scene run their timed sequences (set by the world; may be null).
+  SequenceScheduler* Scheduler() const { return scheduler; }
+  void SetScheduler(SequenceScheduler* s) { scheduler = s; }
 
   // Frame loop hooks.
   void RunPendingStarts();
@@ -58,6 +66,8 @@ class Scene {
   void FreeObject(SceneObject* object);
 
   bool live;
+  Scene* previousLive = nullptr;  // the live scene this one hides while it exists
+  SequenceScheduler* scheduler = nullptr;
   int constructing = 0;
   std::vector<std::unique_ptr<SceneObject>> objects;
   std::vector<SceneObject*> roots;

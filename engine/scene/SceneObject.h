@@ -128,7 +128,7 @@ class SceneObject final : public Object {
 
 }  // namespace cw
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/Reflect.h"
 
 namespace cw {
 template <class T>

@@ -4,7 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/runtime/World.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SequenceScheduler.h"
 
 namespace cw {
 
@@ -46,8 +47,9 @@ void NextFrame::await_suspend(std::coroutine_handle<Sequence::promise_type> h) c
 }
 
 bool WaitForSequence::await_ready() const noexcept {
-  World* w = World::Current();
-  return !w || !w->IsSequenceRunning(id);
+  Scene* live = Scene::Live();
+  SequenceScheduler* s = live ? live->Scheduler() : nullptr;
+  return !s || !s->IsSequenceRunning(id);
 }
 
 void WaitForSequence::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const noexcept {

@@ -64,6 +64,7 @@ class TypeRegistry {
   static std::vector<std::string> Names();
 
   // The type's info; a type that was never registered (a test's own component) gets one on first use.
+  // Defined in Reflect.h, which builds the info from the type's declaration.
   template <class T>
   static const TypeInfo& Get();
 
@@ -71,16 +72,4 @@ class TypeRegistry {
   static const TypeInfo& Obtain(std::type_index type, const char* fallbackName, const Builder& fallback);
 };
 
-}  // namespace cw
-
-#include "engine/scene/Reflect.h"
-
-namespace cw {
-template <class T>
-const TypeInfo& TypeRegistry::Get() {
-  static const TypeInfo* cached = nullptr;
-  if (cached) return *cached;
-  cached = &Obtain(std::type_index(typeid(T)), typeid(T).name(), [](TypeInfo& info) { BuildTypeInfo<T>(info); });
-  return *cached;
-}
 }  // namespace cw

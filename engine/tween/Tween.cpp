@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/runtime/World.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/TweenService.h"
@@ -11,7 +11,18 @@ namespace cw {
 
 namespace {
 
-TweenService& Service() { return World::Current()->Tweens(); }
+TweenService* liveService = nullptr;
+
+TweenService& Service() {
+  if (liveService) return *liveService;
+  static TweenService idle(false);  // never advanced: tweens made with no world do nothing
+  static bool reported = false;
+  if (!reported) {
+    Log::Error("tween", "used with no world; the tween never runs");
+    reported = true;
+  }
+  return idle;
+}
 
 // A tween that reads and writes part of a scene object's transform.
 class TransformTween : public Tween {
@@ -360,6 +371,19 @@ void TweenSequence::Apply(float t) {
 void TweenSequence::ApplyEnd(bool) { Apply(1.0f); }
 
 // ---- TweenService ----
+
+TweenService::TweenService(bool live) : live(live) {
+  if (live) {
+    previousLive = liveService;
+    liveService = this;
+  }
+}
+
+TweenService::~TweenService() {
+  if (live && liveService == this) liveService = previousLive;
+}
+
+TweenService* TweenService::Live() { return liveService; }
 
 Tween& TweenService::Add(std::unique_ptr<Tween> tween) {
   tweens.push_back(std::move(tween));

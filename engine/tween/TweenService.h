@@ -1,4 +1,6 @@
-// Holds and advances the running tweens; the world owns one and advances it once per frame.
+// Holds and advances the running tweens; the world owns one and advances it once per frame. The newest
+// service alive is the one Tween::Add and the kill calls reach (Live()); with none, a tween is kept by a
+// service that never advances, and the mistake is logged once.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,13 @@ namespace cw {
 
 class TweenService {
  public:
+  // A live service becomes the one Tween::Add reaches until it goes; one that is not stays private.
+  explicit TweenService(bool live = true);
+  ~TweenService();
+  TweenService(const TweenService&) = delete;
+  TweenService& operator=(const TweenService&) = delete;
+  static TweenService* Live();
+
   Tween& Add(std::unique_ptr<Tween> tween);
   void Advance(float dt, float unscaledDt);
   int Kill(const void* target);
@@ -22,6 +31,8 @@ class TweenService {
  private:
   std::vector<std::unique_ptr<Tween>> tweens;
   size_t killedCount = 0;
+  bool live;
+  TweenService* previousLive = nullptr;
 };
 
 }  // namespace cw
