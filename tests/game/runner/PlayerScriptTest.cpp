@@ -2,10 +2,13 @@
 // the ground test that turns a runner with nothing under him into a ragdoll.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
+#include "engine/platform/Haptics.h"
 #include "engine/physics/colliders/BoxCollider.h"
 #include "engine/physics/bodies/RigidBody.h"
 #include "engine/runtime/World.h"
@@ -315,6 +319,134 @@ TEST_F(RunnerMotion, StandingStillTheGroundTestStillRunsButNotWithoutAPath) {
   player->SwitchPath(path);
   Frame(2);
   EXPECT_TRUE(player->isDead);  // no ground anywhere, speed 0 or not
+}
+
+}  // namespace
+
+namespace {
+
+// What the player sees of the runner's motion: how fast he turns into a bend, which walk cycle plays
+// and for how long it fades in, how the speed eases, and the thump of his death.
+class RunnerFeel : public RunnerMotion {
+ protected:
+  cw::Animator* Character() {
+    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::SceneObject* character = cw::SceneObject::Create("Character", runner);
+    cw::Animator* anim = character->AddComponent<cw::Animator>();
+    anim->controller = cw::Assets::Load<cw::AnimatorController>("Anim/Runner/Character");
+    player->characterAnim = anim;
+    return anim;
+  }
+  // Frames until the animator's cross-fade ends (at most `limit`).
+  int FramesInTransition(cw::Animator* anim, int limit) {
+    int n = 0;
+    while (n < limit && anim->IsInTransition()) {
+      Frame();
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(RunnerFeel, HeTurnsTowardsTheTrackByFiveTimesWhatIsLeftPerSecond) {
+  // The path heads along +x while he faces +z: each step turns him 5 * dt of what is left.
+  path->points = {{-10.0f, 0.0f, 0.0f}, {40.0f, 0.0f, 0.0f}};
+  path->MarkChanged();
+  Ground(0.0f, -20.0f, 20.0f);
+  player->Setup(path);
+  player->StartRunning();
+  int steps = 0;
+  for (int i = 0; i < 6; ++i) {
+    Frame();
+    steps += world.PhysicsStepsLastFrame();
+  }
+  ASSERT_GE(steps, 3);
+  const cw::Vec3 forward = runner->transform.Forward();
+  const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
+  const float expected = 90.0f * (1.0f - std::pow(1.0f - 5.0f * kDt, static_cast<float>(steps)));
+  EXPECT_NEAR(yaw, expected, 0.5f) << steps << " steps";
+}
+
+TEST_F(RunnerFeel, WalkFadesInOverAFifthOfASecondAtTheStart) {
+  cw::Animator* anim = Character();
+  ASSERT_TRUE(anim->controller);
+  Ground(0.0f, -20.0f, 60.0f);  // without ground he falls, and a ragdoll's animator stops
+  player->Setup(path);
+  Frame();
+  player->StartRunning();
+  EXPECT_EQ(anim->CurrentStateName(), "Walk");
+  EXPECT_TRUE(anim->IsInTransition());
+  EXPECT_NEAR(FramesInTransition(anim, 400) * kDt, 0.2f, 1.5f * kDt);
+}
+
+TEST_F(RunnerFeel, ACheckpointRunsInAQuarterSecondAndWalksBackOverTwo) {
+  cw::Animator* anim = Character();
+  ASSERT_TRUE(anim->controller);
+  Ground(0.0f, -20.0f, 60.0f);
+  player->Setup(path);
+  player->StartRunning();
+  Frame(30);
+  ASSERT_FALSE(anim->IsInTransition());
+
+  player->CheckPointStart();
+  EXPECT_EQ(anim->CurrentStateName(), "Run");
+  // The pace is set at once, not a frame later by the speed tween.
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), 12.0f * 1.75f);
+  EXPECT_NEAR(FramesInTransition(anim, 400) * kDt, 0.25f, 1.5f * kDt);
+  Frame(10);
+
+  player->CheckPointFinish();
+  EXPECT_EQ(anim->CurrentStateName(), "Walk");
+  EXPECT_NEAR(FramesInTransition(anim, 400) * kDt, 2.0f, 1.5f * kDt);
+}
+
+TEST_F(RunnerFeel, AddedSpeedReachesTheWalkCycleAtOnce) {
+  cw::Animator* anim = Character();
+  ASSERT_TRUE(anim->controller);
+  player->Setup(path);
+  player->AddSpeed(3.0f);
+  EXPECT_FLOAT_EQ(player->speed, 15.0f);
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), 15.0f);
+  player->AdjustSpeed(20.0f, 1.0f);
+  Frame(10);
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), player->speed);
+  EXPECT_GT(player->speed, 15.0f);
+}
+
+TEST_F(RunnerFeel, SpeedChangesEaseOutQuadratically) {
+  player->Setup(path);
+  player->AdjustSpeed(30.0f, 1.0f);
+  struct Sample {
+    int frames;      // since the change
+    float progress;  // out-quad of the elapsed share: 1 - (1 - s)^2
+  } samples[] = {{15, 0.4375f}, {15, 0.75f}, {15, 0.9375f}};
+  for (const auto& s : samples) {
+    Frame(s.frames);
+    EXPECT_NEAR(player->speed, 12.0f + 18.0f * s.progress, 0.15f) << "at " << s.progress;
+  }
+}
+
+TEST_F(RunnerFeel, DeathIsAHeavyImpact) {
+  struct Recorder : cw::Haptics::Backend {
+    std::vector<std::pair<float, int>>* pulses;
+    explicit Recorder(std::vector<std::pair<float, int>>* p) : pulses(p) {}
+    bool Rumble(float strength, int milliseconds) override {
+      pulses->emplace_back(strength, milliseconds);
+      return true;
+    }
+  };
+  std::vector<std::pair<float, int>> heavy, died;
+  cw::Haptics::SetEnabled(true);
+  cw::Haptics::UseBackend(std::make_unique<Recorder>(&heavy));
+  cw::Haptics::Play(cw::HapticPreset::HeavyImpact);
+  cw::Haptics::UseBackend(std::make_unique<Recorder>(&died));
+  player->Setup(path);
+  player->BecomeRagdoll(cw::Vec3(0.0f, 0.0f, 1.0f), "test");
+  cw::Haptics::UseBackend(nullptr);
+  cw::Haptics::Shutdown();
+  ASSERT_EQ(heavy.size(), 1u);
+  ASSERT_EQ(died.size(), 1u);
+  EXPECT_EQ(died[0], heavy[0]);
 }
 
 }  // namespace
