@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTypes.h"
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
+  cw::RegisterAppTypes();
   std::vector<std::string> args(argv + 1, argv + argc);
   cw::ParseResult parsed = cw::ParseCommandLine(args);
   if (!parsed.error.empty()) {

@@ -45,6 +45,9 @@ void ContentErrors::Clear() { entries.clear(); }
 void ContentErrors::SetQuiet(bool q) { quiet = q; }
 
 void ContentErrors::AddCheck(const std::string& name, std::function<void()> check) {
+  for (const auto& c : Checks()) {
+    if (c.first == name) return;  // registering a module twice adds nothing
+  }
   Checks().emplace_back(name, std::move(check));
 }
 

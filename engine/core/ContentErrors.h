@@ -35,6 +35,8 @@ class ContentErrors {
 struct ContentCheckRegistrar {
   ContentCheckRegistrar(const char* name, std::function<void()> check) { ContentErrors::AddCheck(name, std::move(check)); }
 };
-#define CW_CONTENT_CHECK(Name, Fn) static ::cw::ContentCheckRegistrar cwContentCheck_##Name(#Name, Fn)
+// Defines cwRegisterCheck_Name(), called by the module's registration function.
+#define CW_CONTENT_CHECK(Name, Fn) \
+  void cwRegisterCheck_##Name() { ::cw::ContentCheckRegistrar registrar(#Name, Fn); }
 
 }  // namespace cw

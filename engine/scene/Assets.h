@@ -68,5 +68,6 @@ struct AssetRegistrar {
  public:                     \
   static constexpr const char* kAssetKind = kind;
 
-// In the asset's .cpp.
-#define CW_REGISTER_ASSET(Type) static const ::cw::AssetRegistrar<Type> cwAssetRegistrar_##Type;
+// In the asset's .cpp: defines cwRegisterAsset_Type(), called by the module's registration function.
+#define CW_REGISTER_ASSET(Type) \
+  void cwRegisterAsset_##Type() { ::cw::AssetRegistrar<Type> registrar; }

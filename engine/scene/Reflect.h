@@ -439,6 +439,13 @@ const TypeInfo& TypeRegistry::Get() {
  public:                   \
   static constexpr const char* kTypeName = #Type;
 
-// In the type's .cpp, at namespace scope.
+// In the type's .cpp, at namespace scope: defines cwRegisterComponent_Type(), which the module's
+// registration function (engine/physics/PhysicsTypes.cpp, ...) calls. A type missing from that
+// function is unknown to content.
 #define CW_REGISTER_COMPONENT(Type) \
+  void cwRegisterComponent_##Type() { ::cw::ComponentRegistrar<Type> registrar{#Type}; }
+
+// A test's own component type: registered as its test program starts (test sources are linked
+// whole, so the static registrar always runs).
+#define CW_REGISTER_TEST_COMPONENT(Type) \
   static const ::cw::ComponentRegistrar<Type> cwRegistrar_##Type{#Type};

@@ -48,7 +48,18 @@ const MethodInfo* TypeInfo::FindMethod(const std::string& methodName) const {
 }
 
 void TypeRegistry::Register(const std::string& name, std::type_index type, Builder build) {
-  ByType()[type] = Entry{name, std::move(build), nullptr};
+  auto [it, added] = ByType().try_emplace(type, Entry{name, build, nullptr});
+  if (!added && it->second.name != name) {
+    // Used before it was registered (a fallback entry): keep the info where it is, rebuilt under its name.
+    it->second.name = name;
+    it->second.build = std::move(build);
+    if (it->second.info) {
+      *it->second.info = TypeInfo{};
+      it->second.info->name = name;
+      it->second.build(*it->second.info);
+      it->second.info->name = name;
+    }
+  }
   ByName().insert_or_assign(name, type);
 }
 

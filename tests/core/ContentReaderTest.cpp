@@ -26,7 +26,7 @@ struct Knob : Component {
     t.Field("turn", &Knob::turn).Field("clicks", &Knob::clicks).Field("offset", &Knob::offset).Field("label", &Knob::label);
   }
 };
-CW_REGISTER_COMPONENT(Knob)
+CW_REGISTER_TEST_COMPONENT(Knob)
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;

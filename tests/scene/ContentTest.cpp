@@ -53,7 +53,7 @@ struct Gadget : Component {
         .Field("spawn", &Gadget::spawn);
   }
 };
-CW_REGISTER_COMPONENT(Gadget)
+CW_REGISTER_TEST_COMPONENT(Gadget)
 
 bool HasError(const std::string& fieldPart) {
   for (const auto& e : ContentErrors::All()) {

@@ -26,7 +26,7 @@ public:
     void Hit() { ++presses; }
     static void Reflect(TypeBuilder<PressCounter>& t) { t.Method("Hit", &PressCounter::Hit); }
 };
-CW_REGISTER_COMPONENT(PressCounter)
+CW_REGISTER_TEST_COMPONENT(PressCounter)
 
 namespace {
 

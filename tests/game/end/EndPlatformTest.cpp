@@ -26,7 +26,7 @@ struct VaseCounter : cw::Component {
   void OnCreate() override { ++made; }
   static void Reflect(cw::TypeBuilder<VaseCounter>&) {}
 };
-CW_REGISTER_COMPONENT(VaseCounter)
+CW_REGISTER_TEST_COMPONENT(VaseCounter)
 
 class EndPlatformTest : public endtest::EndWorld {
  protected:

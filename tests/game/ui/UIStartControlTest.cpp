@@ -27,7 +27,7 @@ class StartReceiver : public cw::Component {
 
 }  // namespace
 
-CW_REGISTER_COMPONENT(StartReceiver)
+CW_REGISTER_TEST_COMPONENT(StartReceiver)
 
 namespace {
 
