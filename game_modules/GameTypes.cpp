@@ -5,6 +5,7 @@
 #include "engine/path/PathTypes.h"
 
 // Each line's function is defined by the CW_REGISTER_* line in the named source.
+void cwRegisterCheck_MultiplierBlocksColourTheirFloor();  // end/EndContentCheck.cpp
 void cwRegisterComponent_EndPlatform();  // end/EndPlatform.cpp
 void cwRegisterComponent_EndVase();  // end/EndVase.cpp
 void cwRegisterComponent_MultiplierBlock();  // end/MultiplierBlock.cpp
@@ -31,9 +32,11 @@ void cwRegisterComponent_FlagCheckpoint();  // runner/FlagCheckpoint.cpp
 void cwRegisterComponent_PlayerScript();  // runner/PlayerScript.cpp
 void cwRegisterComponent_PlayerSensor();  // runner/PlayerSensor.cpp
 void cwRegisterCheck_SensorContactFaults();  // runner/PlayerSensor.cpp
+void cwRegisterCheck_RunnerHasWhatHePlaysWith();  // runner/RunnerContentCheck.cpp
 void cwRegisterComponent_ShieldScript();  // runner/ShieldScript.cpp
 void cwRegisterComponent_DestroyDelayed();  // ui/DestroyDelayed.cpp
 void cwRegisterComponent_PlusOneScript();  // ui/PlusOneScript.cpp
+void cwRegisterCheck_ScreensHaveWhatTheSwitcherNeeds();  // ui/ScreensContentCheck.cpp
 void cwRegisterComponent_UIGradualUnlockCanvas();  // ui/UIGradualUnlockCanvas.cpp
 void cwRegisterComponent_UIInGameCanvas();  // ui/UIInGameCanvas.cpp
 void cwRegisterComponent_UILevelCompleteCanvas();  // ui/UILevelCompleteCanvas.cpp
@@ -49,6 +52,7 @@ void RegisterGameTypes() {
   cw::RegisterFractureTypes();
   cw::RegisterAnimTypes();
   cw::RegisterPathTypes();
+  cwRegisterCheck_MultiplierBlocksColourTheirFloor();
   cwRegisterComponent_EndPlatform();
   cwRegisterComponent_EndVase();
   cwRegisterComponent_MultiplierBlock();
@@ -75,9 +79,11 @@ void RegisterGameTypes() {
   cwRegisterComponent_PlayerScript();
   cwRegisterComponent_PlayerSensor();
   cwRegisterCheck_SensorContactFaults();
+  cwRegisterCheck_RunnerHasWhatHePlaysWith();
   cwRegisterComponent_ShieldScript();
   cwRegisterComponent_DestroyDelayed();
   cwRegisterComponent_PlusOneScript();
+  cwRegisterCheck_ScreensHaveWhatTheSwitcherNeeds();
   cwRegisterComponent_UIGradualUnlockCanvas();
   cwRegisterComponent_UIInGameCanvas();
   cwRegisterComponent_UILevelCompleteCanvas();
