@@ -17,7 +17,7 @@ void Trace(F write) {
 nlohmann::json Optional(const std::optional<std::string>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json Optional(const std::optional<int64_t>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
-const bool kSubscribed = [] {
+bool Subscribe() {
   Trace<ScoreEarned>([](const auto& e) { cw::Trace::Write("score", {{"amount", e.amount}, {"total", e.total}}); });
   Trace<LevelBuildStarted>([](const auto& e) {
     cw::Trace::Write("level_build_started", {{"name", Optional(e.name)}, {"level", e.level}});
@@ -66,6 +66,13 @@ const bool kSubscribed = [] {
     cw::Trace::Write("countup", {{"target", e.target}, {"first", Optional(e.first)}, {"last", Optional(e.last)}});
   });
   return true;
-}();
+}
 
 }  // namespace
+
+// Subscribed once for the run by the game's registration (game_modules/GameTypes.cpp): a static
+// initialiser here would be dropped with this object from the game's static library.
+void cwRegisterEvents_GameTrace() {
+  static const bool subscribed = Subscribe();
+  (void)subscribed;
+}
