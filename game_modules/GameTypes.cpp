@@ -9,6 +9,8 @@ void cwRegisterCheck_MultiplierBlocksColourTheirFloor();  // end/EndContentCheck
 void cwRegisterComponent_EndPlatform();  // end/EndPlatform.cpp
 void cwRegisterComponent_EndVase();  // end/EndVase.cpp
 void cwRegisterComponent_MultiplierBlock();  // end/MultiplierBlock.cpp
+void cwRegisterEvents_GameAnalytics();  // events/GameAnalytics.cpp
+void cwRegisterEvents_GameTrace();  // events/GameTrace.cpp
 void cwRegisterComponent_CameraManager();  // game/CameraManager.cpp
 void cwRegisterCheck_GameControllerLevels();  // game/GameContentCheck.cpp
 void cwRegisterComponent_GameManager();  // game/GameManager.cpp
@@ -56,6 +58,8 @@ void RegisterGameTypes() {
   cwRegisterComponent_EndPlatform();
   cwRegisterComponent_EndVase();
   cwRegisterComponent_MultiplierBlock();
+  cwRegisterEvents_GameAnalytics();
+  cwRegisterEvents_GameTrace();
   cwRegisterComponent_CameraManager();
   cwRegisterCheck_GameControllerLevels();
   cwRegisterComponent_GameManager();
