@@ -15,6 +15,8 @@ void cwRegisterComponent_CameraManager();  // game/CameraManager.cpp
 void cwRegisterCheck_GameControllerLevels();  // game/GameContentCheck.cpp
 void cwRegisterComponent_GameManager();  // game/GameManager.cpp
 void cwRegisterComponent_SceneLook();  // game/SceneLook.cpp
+void cwRegisterEvents_GameAnalytics();  // game_modules/GameTypes.cpp
+void cwRegisterEvents_GameTrace();  // game_modules/GameTypes.cpp
 void cwRegisterComponent_GrabbableObject();  // hand/GrabbableObject.cpp
 void cwRegisterComponent_InfinityHand();  // hand/InfinityHand.cpp
 void cwRegisterComponent_InputController();  // hand/InputController.cpp
@@ -64,6 +66,8 @@ void RegisterGameTypes() {
   cwRegisterCheck_GameControllerLevels();
   cwRegisterComponent_GameManager();
   cwRegisterComponent_SceneLook();
+  cwRegisterEvents_GameAnalytics();
+  cwRegisterEvents_GameTrace();
   cwRegisterComponent_GrabbableObject();
   cwRegisterComponent_InfinityHand();
   cwRegisterComponent_InputController();
