@@ -26,6 +26,11 @@ constexpr float kStrokeHalfWidth = 7.5f;
 // How far ahead along the path a loose piece is still the runner's concern.
 constexpr float kHorizon = 40.0f;
 constexpr float kArrive = 0.5f;
+// How far ahead a gap needs the hand, and how far past a wall the runner is once it is behind him.
+constexpr float kGapDue = 24.0f;
+constexpr float kPassedWall = 1.0f;
+// A piece this close ahead in the lane is met before any gap is.
+constexpr float kPieceClose = 10.0f;
 
 Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -47,6 +52,26 @@ float HandHalfWidth(const InputController& hand) {
   for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) w = std::max(w, 0.5f * box->size.x);
   return w > 0.0f ? w : 1.0f;
 }
+
+// Half the length of the box collider on `o` along its own z, in world units (0 when it has none).
+float HalfLengthZ(const SceneObject& o) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  return box ? 0.5f * box->size.z * std::fabs(o.transform.LossyScale().z) : 0.0f;
+}
+
+// A plank in the hand's frame: its middle, the way out from the track's middle, the way along it.
+struct PlankLine {
+  Vec2 middle, out, along;
+  float halfLength = 0.0f;
+  // The hand-frame x of the point `clearance` outside the plank's long side at hand depth z.
+  float XAt(float z, float clearance) const {
+    const Vec2 base = middle + out * clearance;
+    if (std::fabs(along.y) < 0.2f) return base.x;
+    return base.x + along.x * (z - base.y) / along.y;
+  }
+  // How near the hand its near end reaches.
+  float NearZ() const { return middle.y - halfLength * std::fabs(along.y) - 1.3f * std::fabs(out.y); }
+};
 
 Vec2 HandAt(const InputController& hand) {
   const Vec3 p = hand.transform().LocalPosition();
@@ -70,6 +95,23 @@ float HandPlan::Noise() {
   z ^= z >> 31;
   const float unit = static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);  // [0, 1)
   return (unit * 2.0f - 1.0f) * limits_.aimNoise;
+}
+
+bool HandPlan::GapDue(const SceneView& view) const {
+  for (const SeenItem& item : view.Items()) {
+    const bool gap = item.role == ItemRole::GapPlank || item.role == ItemRole::GapLever || item.role == ItemRole::GapButtons;
+    if (gap && Known(item, view) && item.ahead > 0.0f && item.ahead < kGapDue) return true;
+  }
+  return false;
+}
+
+bool HandPlan::PieceClose(const SeenItem& wall, const SceneView& view) const {
+  for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
+    const Vec3 p = piece->Owner()->transform.Position();
+    const float ahead = view.AheadOf(p);
+    if (ahead > -0.5f && ahead < kPieceClose && std::fabs(view.OffPath(p)) < kLaneHalfWidth) return true;
+  }
+  return false;
 }
 
 bool HandPlan::Known(const SeenItem& item, const SceneView& view) const {
@@ -107,8 +149,12 @@ Aim HandPlan::Next(const SceneView& view) {
     return aim;
   }
 
+  // A gap close ahead comes before what is left of a wall the runner has already passed: pieces
+  // still rolling ahead of him must not keep the hand from the plank, lever or buttons.
+  const bool gapDue = GapDue(view);
   for (const SeenItem& item : view.Items()) {
     if (!Known(item, view)) continue;
+    if (gapDue && item.role == ItemRole::Wall && item.ahead < kPassedWall && !PieceClose(item, view)) continue;
     bool acted = false;
     switch (item.role) {
       case ItemRole::Wall: acted = WallAim(item, view, aim); break;
@@ -210,8 +256,14 @@ bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   Task& task = tasks_[item.object->InstanceId()];
   const float side = offset >= 0.0f ? 1.0f : -1.0f;
   const float contact = HalfWidthX(*plank) + HandHalfWidth(hand);
-  const float handSide = Dot(at - p, right) * side;  // how far outside the plank the hand is
-  const float zMax = hand.zLimits.y;
+  const float handSide = Dot(at - p, right) * side;  // how far outside the plank's length the hand is
+  const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
+  const HandReach reach = Reach(view);
+  // The plank is long and, on a bend, lies at a slant to the hand's frame: the hand can push it
+  // anywhere along its length, so it need not wait for the plank's middle to come level with it.
+  const PlankLine line{p, right * side, Unit(Vec2(-right.y, right.x)), HalfLengthZ(*plank)};
+  const float along = Dot(at - p, line.along);
+  const float outX = std::clamp(line.XAt(at.y, contact + 0.9f), hand.xLimits.x + 0.05f, hand.xLimits.y - 0.05f);
 
   if (gap->plankCorrectFlag && std::fabs(offset) < PlankObstacle::kInPlaceHalfWidth * 0.8f) {
     if (!task.outside) return false;
@@ -220,14 +272,18 @@ bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
       task.outside = false;
       return false;
     }
-    aim.target = at + right * side * 2.0f;
+    aim.target = at + line.out * 2.0f;
     return true;
   }
   if (!task.outside) {
-    // Round the plank's outer end first, staying short of it so it is not knocked inwards early.
-    const Vec2 out = p + right * side * (contact + 1.2f);
-    aim.target = Vec2(out.x, std::min(zMax, p.y - 6.0f));
-    if (handSide > contact + 0.6f && std::fabs(at.x - out.x) < 0.8f) task.outside = true;
+    // Round the plank's outer end, short of its near end so it is not knocked inwards early; a hand
+    // already outside it goes straight out.
+    const bool beyondIt = handSide > contact - 0.2f;
+    const float shortOf = line.NearZ() - reach.front - 0.5f;
+    const float z = beyondIt ? std::min(zMax, at.y) : std::clamp(std::min(at.y, shortOf), zMin, zMax);
+    aim.target = Vec2(beyondIt ? outX : std::clamp(line.XAt(z, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), z);
+    if (beyondIt && handSide > contact - 0.2f && std::fabs(at.x - outX) < 0.6f) task.outside = true;
+    if (beyondIt && handSide > contact + 0.3f) task.outside = true;
     return true;
   }
   if (handSide < contact - 1.0f) {
@@ -236,17 +292,18 @@ bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
     aim.target = at;
     return true;
   }
-  if (std::fabs(at.y - p.y) > 1.2f) {
-    // Outside it: come level with it.
-    const Vec2 out = p + right * side * (contact + 1.2f);
-    aim.target = Vec2(out.x, std::min(zMax, p.y));
+  const bool alongside = along + reach.front > -line.halfLength + 1.0f && along - reach.back < line.halfLength - 1.0f;
+  const float level = std::min(zMax, p.y);
+  if (!alongside) {
+    // Outside it: come level with the nearest part of it.
+    aim.target = Vec2(std::clamp(line.XAt(level, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), level);
     return true;
   }
-  // Push it in, slowly at the end so it stops in the middle.
-  const Vec2 stop = centre + right * side * contact;
-  aim.target = Vec2(stop.x, std::min(zMax, p.y));
-  // Quickly up to the plank, then slowly while it is pushed, so it does not slide past the middle.
-  aim.maxSpeedX = handSide > contact + 0.4f ? 30.0f : (std::fabs(offset) > 3.0f ? 12.0f : 3.0f);
+  // Push it in along its slide: quickly up to the plank, then slowly while it is pushed, so it does not
+  // slide past the middle.
+  const Vec2 push = at - line.out * (handSide - contact + std::fabs(offset));
+  aim.target = Vec2(push.x, std::clamp(push.y, zMin, zMax));
+  aim.maxSpeedX = handSide > contact + 0.4f ? 30.0f : (std::fabs(offset) > 3.0f ? 14.0f : 4.0f);
   return true;
 }
 

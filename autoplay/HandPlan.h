@@ -39,6 +39,10 @@ class HandPlan {
     bool outside = false;
   };
   bool Known(const SeenItem& item, const SceneView& view) const;
+  // Whether a gap is near enough that it needs the hand now.
+  bool GapDue(const SceneView& view) const;
+  // Whether a piece of this wall lies in the lane just ahead of the runner.
+  bool PieceClose(const SeenItem& wall, const SceneView& view) const;
   bool WallAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool PlankAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool LeverAim(const SeenItem& item, const SceneView& view, Aim& aim);
