@@ -142,6 +142,16 @@ void InputController::OnStart() {
   SwitchIdle(true);
 }
 
+// The move clamps are tuned as one 60 Hz frame's largest step. A longer or shorter frame scales
+// them, so the hand's top speed is the same on a slow phone, a 60 Hz and a 120 Hz display; a frame
+// within 5 % of 60 Hz counts as one (fixed-step runs replay exactly), and past four frames' worth
+// (15 fps) a stall would move the hand through what it should strike, so it stops growing there.
+float InputController::FramesOfSixtyHz() {
+  const float frames = cw::Time::unscaledDeltaTime() * 60.0f;
+  if (!(frames > 0.0f) || std::fabs(frames - 1.0f) < 0.05f) return 1.0f;
+  return std::min(frames, 4.0f);
+}
+
 void InputController::OnUpdate() {
   if (!GameManager::instance || !GameManager::instance->gameStarted) return;
 
@@ -166,14 +176,17 @@ void InputController::OnUpdate() {
         const cw::Vec2 p = touch.position;
         startTouchX = PullAnchor(startTouchX, p.x, joystickRadius);
         startTouchY = PullAnchor(startTouchY, p.y, joystickRadius);
-        moveX = cw::Clamp((p.x - startTouchX) * slideFactor, -xMaxMoveClamp, xMaxMoveClamp);
-        moveZ = cw::Clamp((p.y - startTouchY) * slideFactor * zMoveMultiplier, -zMaxMoveClamp, zMaxMoveClamp);
+        const float frames = FramesOfSixtyHz();
+        moveX = cw::Clamp((p.x - startTouchX) * slideFactor, -xMaxMoveClamp * frames, xMaxMoveClamp * frames);
+        moveZ = cw::Clamp((p.y - startTouchY) * slideFactor * zMoveMultiplier, -zMaxMoveClamp * frames,
+                          zMaxMoveClamp * frames);
         const cw::Vec3 current = hand.LocalPosition();
         zPos = cw::Clamp(current.z + moveZ, zLimits.x, zLimits.y);
         const float halfWidth = kBaseHalfWidth + kHalfWidthPerZ * zPos;
         xPos = cw::Clamp(current.x + moveX, -halfWidth, halfWidth);
-        xRot = moveX * rotateByFactorX;
-        zRot = moveZ * rotateByFactorZ;
+        // The tilt answers the speed, so it reads the move as if the frame were a 60 Hz one.
+        xRot = moveX / frames * rotateByFactorX;
+        zRot = moveZ / frames * rotateByFactorZ;
         // The next frame measures from here, so a resting finger gives no movement.
         startTouchX = p.x;
         startTouchY = p.y;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -131,6 +132,40 @@ TEST_P(HandScreens, DragIsScaledFromPixelsAndCappedPerFrame) {
 INSTANTIATE_TEST_SUITE_P(Widths, HandScreens,
                          ::testing::Values(ScreenCase{1080, 72.0f, 60.0f / 1080.0f}, ScreenCase{1200, 80.0f, 0.05f},
                                            ScreenCase{2400, 160.0f, 0.05f}, ScreenCase{720, 48.0f, 60.0f / 720.0f}));
+
+// The per-frame clamps are one 60 Hz frame's step: the hand's top speed per second is the same at any
+// frame rate, up to four frames' worth in one long frame, and the tilt reads as at 60 Hz.
+struct FrameRateCase {
+  const char* name;
+  float dt;
+  float steps;  // 60 Hz clamps this frame is worth
+};
+
+class HandFrameRates : public HandSteering, public ::testing::WithParamInterface<FrameRateCase> {};
+
+TEST_P(HandFrameRates, TopSpeedIsTheSameAtEveryFrameRate) {
+  const FrameRateCase r = GetParam();
+  Build();
+  ic->zLimits.y = 40.0f;
+  ic->rotateByLimit = 1000.0f;
+  Down(100, 100);
+  world.Frame(r.dt);
+  const cw::Vec3 before = Local();
+  MoveTo(100 + 300, 100 + 300);  // past the radius and far past the clamps on both axes
+  world.Frame(r.dt);
+  EXPECT_NEAR(Local().x - before.x, 1.0f * r.steps, 1e-4f);
+  EXPECT_NEAR(Local().z - before.z, 0.8f * r.steps, 1e-4f);
+  EXPECT_NEAR(ic->xRot, 1.0f * 18.0f, 1e-3f);
+  EXPECT_NEAR(ic->zRot, 0.8f * 20.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HandFrameRates,
+                         ::testing::Values(FrameRateCase{"At60Hz", 1.0f / 60.0f, 1.0f},
+                                           FrameRateCase{"At30Hz", 1.0f / 30.0f, 2.0f},
+                                           FrameRateCase{"At120Hz", 1.0f / 120.0f, 0.5f},
+                                           FrameRateCase{"At15Hz", 1.0f / 15.0f, 4.0f},
+                                           FrameRateCase{"StallOf200ms", 0.2f, 4.0f}),
+                         [](const ::testing::TestParamInfo<FrameRateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HandSteering, ReachWidensAsTheHandMovesForward) {
   Build();
