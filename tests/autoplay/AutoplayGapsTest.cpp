@@ -1,0 +1,86 @@
+// Levels of gaps alone, written from a seed on a shipped track: each gap kind twice, in an order the seed
+// shuffles, so they meet the runner on straights and on bends. With nothing else in the way the
+// full-skill autoplay must bridge every one of them (a plank pushed into place, the lever thrown, both
+// buttons struck): a gap it does not bridge drops the runner.
+//
+// The hairpin and S-bend tracks are not yet run by default: the autoplay still loses a plank on the
+// hairpin and the lever on the S-bends (see autoplay/README.md). Run them with
+// --gtest_also_run_disabled_tests.
+#include <random>
+
+#include "tests/autoplay/AutoplayFixture.h"
+#include "tests/autoplay/GeneratedLevels.h"
+
+using autoplaytest::AutoplayRun;
+using cw::autoplay::HumanLimits;
+
+namespace {
+
+nlohmann::json GapsOnlyLevel(const std::vector<std::string>& gaps, const std::string& track, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> order = gaps;
+  order.insert(order.end(), gaps.begin(), gaps.end());
+  std::shuffle(order.begin(), order.end(), random);
+  nlohmann::json items = nlohmann::json::array();
+  int n = 0;
+  for (const std::string& gap : order) {
+    items.push_back({{"order", n++}, {"prefabType", gap}, {"posType", "Center"}, {"distanceOffset", 5}});
+  }
+  return {{"kind", "level"},          {"trackPrefab", track},   {"endPlatform", "End/EndPlatform"},
+          {"xLimit", 2.5},            {"spacingMin", 30},       {"spacingMax", 40},
+          {"startSpacingBuffer", 35}, {"coinAmount", 0},        {"trackItems", items}};
+}
+
+class AutoplayGaps : public testing::TestWithParam<std::pair<const char*, uint32_t>> {};
+
+}  // namespace
+
+TEST_P(AutoplayGaps, FullSkillBridgesEveryGapKind) {
+  const auto [track, seed] = GetParam();
+  const std::filesystem::path shipped = CW_SOURCE_DIR "/content";
+  std::vector<std::string> gaps;
+  for (const auto& k : autoplaytest::ShippedKinds(shipped)) {
+    if (k.gap) gaps.push_back(k.name);
+  }
+  ASSERT_FALSE(gaps.empty());
+  const std::string name = "GapsOnly" + std::to_string(seed);
+  const nlohmann::json definition = GapsOnlyLevel(gaps, std::string("Tracks/") + track, seed);
+  cw::test::ScratchDir scratch;
+  const std::filesystem::path content = scratch.path / "content";
+  autoplaytest::WriteContentWith(shipped, content, {{name, definition}});
+
+  AutoplayRun run(content.string(), HumanLimits::Full(), 1);
+  ASSERT_TRUE(run.Load(name)) << name;
+  ASSERT_TRUE(run.RunUntil(90.0f, [&] { return run.Finished(); })) << name;
+  EXPECT_TRUE(run.Events("runner_died").empty()) << track << ": " << run.Events("runner_died")[0].dump() << " while at "
+                                                 << (run.Events("autoplay_task").empty()
+                                                         ? std::string("-")
+                                                         : run.Events("autoplay_task").back().dump());
+  EXPECT_TRUE(run.Completed()) << track;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps,
+                         testing::Values(std::make_pair("LongBends", 201u), std::make_pair("RollingHills", 202u)));
+INSTANTIATE_TEST_SUITE_P(DISABLED_OpenTracks, AutoplayGaps,
+                         testing::Values(std::make_pair("Horseshoe", 200u), std::make_pair("SCurves", 203u)));
+
+// A gap plank that comes soon after a wall, its plank far out to one side: it is pushed into place while
+// it is still ahead of the runner, and what is left of the wall he has passed does not keep the hand
+// from it.
+TEST(AutoplayGapPlank, IsPushedInPlaceBeforeTheRunnerGetsThere) {
+  const std::pair<const char*, uint64_t> runs[] = {{"Level02", 2}, {"Level11", 3}};
+  for (const auto& [level, seed] : runs) {
+    AutoplayRun run(CW_SOURCE_DIR "/content", HumanLimits::Full(), seed);
+    ASSERT_TRUE(run.Load(level));
+    auto paid = [&] {
+      for (const auto& e : run.Events("score_source")) {
+        if (e.value("object", "") == "GapPlank" && e.value("amount", 0) == 5) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(run.RunUntil(30.0f, [&] { return paid() || !run.Events("runner_died").empty(); })) << level;
+    EXPECT_TRUE(paid()) << level << " seed " << seed;
+    EXPECT_TRUE(run.Events("runner_died").empty()) << level << " seed " << seed << ": "
+                                                   << run.Events("runner_died")[0].dump();
+  }
+}
