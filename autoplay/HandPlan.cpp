@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "end/EndVase.h"
 #include "engine/path/PathHolder.h"
@@ -31,6 +32,10 @@ constexpr float kGapDue = 24.0f;
 constexpr float kPassedWall = 1.0f;
 // A piece this close ahead in the lane is met before any gap is.
 constexpr float kPieceClose = 10.0f;
+// How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
+constexpr float kFrontRows = 2.0f;
+// Deeper than this from its nearest to its farthest piece in the lane, a pile is swept a row at a time.
+constexpr float kDeepPile = 4.5f;
 
 Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -176,8 +181,9 @@ Aim HandPlan::Next(const SceneView& view) {
 bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   InputController& hand = *view.Hand();
   const Vec2 at = HandAt(hand);
-  float nearZ = 1e9f, farZ = -1e9f, sumX = 0.0f;
+  float nearZ = 1e9f, farZ = -1e9f;
   int blocking = 0;
+  std::vector<Vec2> lane;  // (x, z) in the hand's frame of each piece still in the lane
   for (ObstaclePiece* piece : item.object->GetComponentsInChildren<ObstaclePiece>()) {
     const Vec3 p = piece->Owner()->transform.Position();
     const float ahead = view.AheadOf(p);
@@ -188,8 +194,23 @@ bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
     const Vec3 local = view.ToHandFrame(p);
     nearZ = std::min(nearZ, local.z);
     farZ = std::max(farZ, local.z);
-    sumX += local.x;
     ++blocking;
+    lane.push_back(Vec2(local.x, local.z));
+  }
+  // A deep or scattered pile is swept front rows first: the pieces the runner meets soonest, within
+  // one row of the nearest. A shallow wall is swept through its middle.
+  const float rows = farZ - nearZ > kDeepPile ? kFrontRows : 1e9f;
+  float frontZ = 0.0f, frontX = 0.0f;
+  int front = 0;
+  for (const Vec2 l : lane) {
+    if (l.y > nearZ + rows) continue;
+    frontZ += l.y;
+    frontX += l.x;
+    ++front;
+  }
+  if (front > 0) {
+    frontZ /= static_cast<float>(front);
+    frontX /= static_cast<float>(front);
   }
   if (blocking == 0) return false;
 
@@ -197,8 +218,8 @@ bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
   const HandReach reach = Reach(view);
   const bool inReach = nearZ <= zMax + reach.front - 0.3f;
-  // Aim the hand's tallest box at the middle of what is left in the lane.
-  const float depth = (nearZ + farZ) * 0.5f - reach.finger + task.noise;
+  // Aim the hand's tallest box at the rows being swept.
+  const float depth = frontZ - reach.finger + task.noise;
   const float z = std::clamp(depth, zMin, zMax);
 
   if (task.striking) {
@@ -209,7 +230,7 @@ bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   }
   // Each stroke pushes the pieces out on the side they lean to; straddling the lane, the other way
   // from the last stroke.
-  const float lean = sumX / static_cast<float>(blocking);
+  const float lean = frontX;
   float push = lean > 0.4f ? 1.0f : (lean < -0.4f ? -1.0f : 0.0f);
   if (push == 0.0f) push = task.side != 0.0f ? -task.side : (at.x >= 0.0f ? -1.0f : 1.0f);
   const float startX = -push * kStrokeHalfWidth;
