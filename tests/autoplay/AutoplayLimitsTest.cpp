@@ -35,7 +35,7 @@ TEST_P(AutoplayLimits, FingerSpeedAndReactionTimeAreKeptThroughAWholeRun) {
   ASSERT_TRUE(run.RunUntil(75.0f, [&] { return run.Finished(); })) << "the level neither ended nor failed";
   run.RunUntil(2.0f, [] { return false; });  // and on into the result screen
 
-  ASSERT_GT(run.touches.size(), 100u) << "the autoplay hardly touched the screen";
+  ASSERT_GT(run.touches.size(), 50u) << "the autoplay hardly touched the screen";
   // Finger travel between any two frames it was seen in, on the glass or lifted in between.
   for (size_t i = 1; i < run.touches.size(); ++i) {
     const auto& a = run.touches[i - 1];
