@@ -7,6 +7,7 @@
 // hairpin and the lever on the S-bends (see autoplay/README.md). Run them with
 // --gtest_also_run_disabled_tests.
 #include <random>
+#include <string>
 
 #include "tests/autoplay/AutoplayFixture.h"
 #include "tests/autoplay/GeneratedLevels.h"
@@ -59,10 +60,16 @@ TEST_P(AutoplayGaps, FullSkillBridgesEveryGapKind) {
   EXPECT_TRUE(run.Completed()) << track;
 }
 
+// Cases are named by track and seed, so the names read the same on every run.
+std::string TrackAndSeed(const testing::TestParamInfo<std::pair<const char*, uint32_t>>& info) {
+  return std::string(info.param.first) + "_seed" + std::to_string(info.param.second);
+}
 INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps,
-                         testing::Values(std::make_pair("LongBends", 201u), std::make_pair("RollingHills", 202u)));
+                         testing::Values(std::make_pair("LongBends", 201u), std::make_pair("RollingHills", 202u)),
+                         TrackAndSeed);
 INSTANTIATE_TEST_SUITE_P(DISABLED_OpenTracks, AutoplayGaps,
-                         testing::Values(std::make_pair("Horseshoe", 200u), std::make_pair("SCurves", 203u)));
+                         testing::Values(std::make_pair("Horseshoe", 200u), std::make_pair("SCurves", 203u)),
+                         TrackAndSeed);
 
 // A gap plank that comes soon after a wall, its plank far out to one side: it is pushed into place while
 // it is still ahead of the runner, and what is left of the wall he has passed does not keep the hand

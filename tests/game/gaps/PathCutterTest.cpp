@@ -192,7 +192,9 @@ TEST_F(PathCutterTest, AFarStretchBetweenThePlanesIsKept) {
   EXPECT_TRUE(GroundAt(30.0f, 19.0f));
   EXPECT_TRUE(GroundAt(30.0f, 21.0f));
   for (const cw::SceneObject* c : road->Owner()->Children()) {
-    if (c->name.ends_with("Part")) EXPECT_EQ(c->GetComponents<cw::MeshCollider>().size(), 1u) << c->name;
+    if (c->name.ends_with("Part")) {
+      EXPECT_EQ(c->GetComponents<cw::MeshCollider>().size(), 1u) << c->name;
+    }
   }
 }
 

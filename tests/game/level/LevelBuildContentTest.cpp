@@ -55,7 +55,9 @@ class LevelBuildContentTest : public testing::Test {
     const LevelCreator::BuiltLevel& built = creator->Built();
     EXPECT_EQ(built.runner.Get(), Runner()) << name;
     ASSERT_NE(built.path.Get(), nullptr) << name;
-    if (built.runner) EXPECT_EQ(built.runner->myPath.Get(), built.path.Get()) << name;
+    if (built.runner) {
+      EXPECT_EQ(built.runner->myPath.Get(), built.path.Get()) << name;
+    }
     EXPECT_EQ(built.endPlatform != nullptr, level->endPlatform != nullptr) << name;
   }
   int CountNamed(const cw::SceneObject* under, const std::string& name) const {
