@@ -14,6 +14,7 @@
 
 #include "autoplay/Autoplay.h"
 #include "autoplay/HumanLimits.h"
+#include "tests/support/GameServices.h"
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -53,16 +54,7 @@ struct SeenTouch {
 class AutoplayRun {
  public:
   AutoplayRun(const std::string& contentDir, const cw::autoplay::HumanLimits& limits, uint64_t seed) {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(contentDir);
-    cw::SaveStore::Open(scratch.path);
-    cw::Analytics::Open({});
-    tracePath = (scratch.path / "trace.jsonl").string();
-    cw::Trace::Open(tracePath);
-    cw::Time::SetTimeScale(1.0f);
-    cw::Random::Seed(seed);
+    tracePath = cw::test::OpenGameServices(contentDir, scratch.path, seed);
     cw::Screen::SetSize(kWidth, kHeight);
     cw::Input::Reset();
     world = std::make_unique<cw::World>();
@@ -73,11 +65,7 @@ class AutoplayRun {
   ~AutoplayRun() {
     world.reset();
     cw::Input::Reset();
-    cw::Trace::Close();
-    cw::Analytics::Close();
-    cw::SaveStore::Close();
-    cw::Time::SetTimeScale(1.0f);
-    cw::Assets::Clear();
+    cw::test::CloseGameServices();
   }
 
   // The start-up scene with only `level` to play (as --level does), or false when it did not load.

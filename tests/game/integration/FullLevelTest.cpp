@@ -37,6 +37,7 @@
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
 #include "runner/PlayerScript.h"
+#include "tests/support/GameServices.h"
 #include "tests/game/ShippedLevels.h"
 #include "tests/game/TraceEvents.h"
 #include "tests/platform/ScratchDir.h"
@@ -54,18 +55,9 @@ constexpr int kHeight = 960;
 class FullLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
-    cw::Assets::Clear();
     // The shipped content with the tests' own levels (the short TestFinish) laid over it.
-    cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
-    cw::SaveStore::Open(scratch.path);
-    cw::Analytics::Open({});
-    tracePath = (scratch.path / "trace.jsonl").string();
-    cw::Trace::Open(tracePath);
+    tracePath = cw::test::OpenGameServices(CW_TEST_CONTENT_DIR, scratch.path, 1);
     cw::Haptics::SetEnabled(true);
-    cw::Time::SetTimeScale(1.0f);
-    cw::Random::Seed(1);
     cw::Screen::SetSize(kWidth, kHeight);
     cw::Input::Reset();
     world = std::make_unique<cw::World>();
@@ -76,11 +68,7 @@ class FullLevelTest : public ::testing::Test {
   void TearDown() override {
     world.reset();
     cw::Input::Reset();
-    cw::Trace::Close();
-    cw::Analytics::Close();
-    cw::SaveStore::Close();
-    cw::Time::SetTimeScale(1.0f);
-    cw::Assets::Clear();
+    cw::test::CloseGameServices();
     cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
   }
 
