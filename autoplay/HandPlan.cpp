@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "autoplay/HandPlanShared.h"
 #include "end/EndVase.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/colliders/BoxCollider.h"
@@ -18,72 +19,7 @@
 
 namespace cw::autoplay {
 
-namespace {
-
-// How wide the runner's lane is: a piece this close to the path's middle would meet him.
-constexpr float kLaneHalfWidth = 2.6f;
-// How far out a wall stroke goes on each side of the runner.
-constexpr float kStrokeHalfWidth = 7.5f;
-// How far ahead along the path a loose piece is still the runner's concern.
-constexpr float kHorizon = 40.0f;
-constexpr float kArrive = 0.5f;
-// How far ahead a gap needs the hand, and how far past a wall the runner is once it is behind him.
-constexpr float kGapDue = 24.0f;
-constexpr float kPassedWall = 1.0f;
-// A piece this close ahead in the lane is met before any gap is.
-constexpr float kPieceClose = 10.0f;
-// How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
-constexpr float kFrontRows = 2.0f;
-// Deeper than this from its nearest to its farthest piece in the lane, a pile is swept a row at a time.
-constexpr float kDeepPile = 4.5f;
-
-Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-
-Vec2 Unit(Vec2 v) {
-  const float n = std::sqrt(Dot(v, v));
-  return n > 1e-6f ? v / n : Vec2(1.0f, 0.0f);
-}
-
-// Half the width of a box collider on `o` along its own x, in world units (0 when it has none).
-float HalfWidthX(const SceneObject& o) {
-  const BoxCollider* box = o.GetComponent<BoxCollider>();
-  return box ? 0.5f * box->size.x * std::fabs(o.transform.LossyScale().x) : 0.0f;
-}
-
-// The hand's sideways half width: its widest box.
-float HandHalfWidth(const InputController& hand) {
-  float w = 0.0f;
-  for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) w = std::max(w, 0.5f * box->size.x);
-  return w > 0.0f ? w : 1.0f;
-}
-
-// Half the length of the box collider on `o` along its own z, in world units (0 when it has none).
-float HalfLengthZ(const SceneObject& o) {
-  const BoxCollider* box = o.GetComponent<BoxCollider>();
-  return box ? 0.5f * box->size.z * std::fabs(o.transform.LossyScale().z) : 0.0f;
-}
-
-// A plank in the hand's frame: its middle, the way out from the track's middle, the way along it.
-struct PlankLine {
-  Vec2 middle, out, along;
-  float halfLength = 0.0f;
-  // The hand-frame x of the point `clearance` outside the plank's long side at hand depth z.
-  float XAt(float z, float clearance) const {
-    const Vec2 base = middle + out * clearance;
-    if (std::fabs(along.y) < 0.2f) return base.x;
-    return base.x + along.x * (z - base.y) / along.y;
-  }
-  // How near the hand its near end reaches.
-  float NearZ() const { return middle.y - halfLength * std::fabs(along.y) - 1.3f * std::fabs(out.y); }
-};
-
-Vec2 HandAt(const InputController& hand) {
-  const Vec3 p = hand.transform().LocalPosition();
-  return Vec2(p.x, p.z);
-}
-
-}  // namespace
+using namespace plan;
 
 HandPlan::HandPlan(const HumanLimits& limits, uint64_t seed) : limits_(limits), random_(seed * 0x9E3779B97F4A7C15ull + 1) {}
 
@@ -261,125 +197,6 @@ bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
     task.side = push;
     task.striking = true;
   }
-  return true;
-}
-
-bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
-  auto* gap = item.object->GetComponent<PlankObstacle>();
-  SceneObject* plank = gap ? gap->plank.Get() : nullptr;
-  if (!plank || item.ahead < -3.0f) return false;
-  InputController& hand = *view.Hand();
-  const Vec2 at = HandAt(hand);
-  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
-  const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
-  const Vec2 p = Flat(view.ToHandFrame(plank->transform.Position()));
-  const float offset = Dot(p - centre, right);  // the plank's distance from the middle, along its slide
-  Task& task = tasks_[item.object->InstanceId()];
-  const float side = offset >= 0.0f ? 1.0f : -1.0f;
-  const float contact = HalfWidthX(*plank) + HandHalfWidth(hand);
-  const float handSide = Dot(at - p, right) * side;  // how far outside the plank's length the hand is
-  const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
-  const HandReach reach = Reach(view);
-  // The plank is long and, on a bend, lies at a slant to the hand's frame: the hand can push it
-  // anywhere along its length, so it need not wait for the plank's middle to come level with it.
-  const PlankLine line{p, right * side, Unit(Vec2(-right.y, right.x)), HalfLengthZ(*plank)};
-  const float along = Dot(at - p, line.along);
-  const float outX = std::clamp(line.XAt(at.y, contact + 0.9f), hand.xLimits.x + 0.05f, hand.xLimits.y - 0.05f);
-
-  if (gap->plankCorrectFlag && std::fabs(offset) < PlankObstacle::kInPlaceHalfWidth * 0.8f) {
-    if (!task.outside) return false;
-    // In place: step back outwards so the hand leaves it where it lies.
-    if (handSide > contact + 1.5f) {
-      task.outside = false;
-      return false;
-    }
-    aim.target = at + line.out * 2.0f;
-    return true;
-  }
-  if (!task.outside) {
-    // Round the plank's outer end, short of its near end so it is not knocked inwards early; a hand
-    // already outside it goes straight out.
-    const bool beyondIt = handSide > contact - 0.2f;
-    const float shortOf = line.NearZ() - reach.front - 0.5f;
-    const float z = beyondIt ? std::min(zMax, at.y) : std::clamp(std::min(at.y, shortOf), zMin, zMax);
-    aim.target = Vec2(beyondIt ? outX : std::clamp(line.XAt(z, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), z);
-    if (beyondIt && handSide > contact - 0.2f && std::fabs(at.x - outX) < 0.6f) task.outside = true;
-    if (beyondIt && handSide > contact + 0.3f) task.outside = true;
-    return true;
-  }
-  if (handSide < contact - 1.0f) {
-    // The plank went past the hand: round it again.
-    task.outside = false;
-    aim.target = at;
-    return true;
-  }
-  const bool alongside = along + reach.front > -line.halfLength + 1.0f && along - reach.back < line.halfLength - 1.0f;
-  const float level = std::min(zMax, p.y);
-  if (!alongside) {
-    // Outside it: come level with the nearest part of it.
-    aim.target = Vec2(std::clamp(line.XAt(level, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), level);
-    return true;
-  }
-  // Push it in along its slide: quickly up to the plank, then slowly while it is pushed, so it does not
-  // slide past the middle.
-  const Vec2 push = at - line.out * (handSide - contact + std::fabs(offset));
-  aim.target = Vec2(push.x, std::clamp(push.y, zMin, zMax));
-  aim.maxSpeedX = handSide > contact + 0.4f ? 30.0f : (std::fabs(offset) > 3.0f ? 14.0f : 4.0f);
-  return true;
-}
-
-bool HandPlan::LeverAim(const SeenItem& item, const SceneView& view, Aim& aim) {
-  auto* gap = item.object->GetComponent<GapSlideLeverScript>();
-  SceneObject* lever = gap ? gap->lever.Get() : nullptr;
-  if (!lever || gap->bridgeActivated || item.ahead < -3.0f) return false;
-  InputController& hand = *view.Hand();
-  const Vec2 at = HandAt(hand);
-  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
-  const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
-  const Vec2 p = Flat(view.ToHandFrame(lever->transform.Position()));
-  const float contact = HalfWidthX(*lever) + HandHalfWidth(hand);
-  const float handSide = Dot(at - p, right);  // the lever is pushed towards its owner's left
-  const float zMax = hand.zLimits.y;
-  Task& task = tasks_[item.object->InstanceId()];
-  const Vec2 beside = p + right * (contact + 1.0f);
-  if (!task.outside) {
-    // Get to its right first, moving sideways short of it, then come level with it.
-    const bool across = handSide > contact + 0.5f && std::fabs(at.x - beside.x) < 0.6f;
-    aim.target = Vec2(beside.x, across ? std::min(zMax, p.y) : std::min({zMax, at.y, p.y - 4.0f}));
-    if (across && std::fabs(at.y - p.y) < 0.8f) task.outside = true;
-    return true;
-  }
-  if (handSide < contact - 1.0f) {
-    task.outside = false;
-    aim.target = at;
-    return true;
-  }
-  const Vec2 end = centre - right * 6.0f;
-  aim.target = Vec2(end.x, std::min(zMax, p.y));
-  aim.maxSpeedX = 18.0f;
-  return true;
-}
-
-bool HandPlan::ButtonsAim(const SeenItem& item, const SceneView& view, Aim& aim) {
-  auto* gap = item.object->GetComponent<GapButtonsScript>();
-  if (!gap || item.ahead < -3.0f) return false;
-  SceneObject* best = nullptr;
-  float bestZ = 1e9f;
-  for (bool right : {true, false}) {
-    SceneObject* b = right ? gap->buttonR.Get() : gap->buttonL.Get();
-    if (!b || gap->IsPressed(right)) continue;
-    const float z = view.ToHandFrame(b->transform.Position()).z;
-    if (z < bestZ) {
-      bestZ = z;
-      best = b;
-    }
-  }
-  if (!best) return false;
-  InputController& hand = *view.Hand();
-  const Vec2 b = Flat(view.ToHandFrame(best->transform.Position()));
-  aim.target = Vec2(b.x, std::min(hand.zLimits.y, b.y));
-  // A club in the hand touches nothing for it: the buttons need the bare hand.
-  aim.letGo = static_cast<bool>(hand.grabbedObject);
   return true;
 }
 

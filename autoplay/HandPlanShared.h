@@ -1,0 +1,80 @@
+// What the autoplay's steering files share: the lane and stroke measures and the small geometry of
+// boxes in the hand's frame. Only autoplay/HandPlan*.cpp include it.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Math.h"
+#include "engine/physics/colliders/BoxCollider.h"
+#include "engine/scene/SceneObject.h"
+#include "hand/InputController.h"
+
+namespace cw::autoplay::plan {
+
+
+// How wide the runner's lane is: a piece this close to the path's middle would meet him.
+inline constexpr float kLaneHalfWidth = 2.6f;
+// How far out a wall stroke goes on each side of the runner.
+inline constexpr float kStrokeHalfWidth = 7.5f;
+// How far ahead along the path a loose piece is still the runner's concern.
+inline constexpr float kHorizon = 40.0f;
+inline constexpr float kArrive = 0.5f;
+// How far ahead a gap needs the hand, and how far past a wall the runner is once it is behind him.
+inline constexpr float kGapDue = 24.0f;
+inline constexpr float kPassedWall = 1.0f;
+// A piece this close ahead in the lane is met before any gap is.
+inline constexpr float kPieceClose = 10.0f;
+// How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
+inline constexpr float kFrontRows = 2.0f;
+// Deeper than this from its nearest to its farthest piece in the lane, a pile is swept a row at a time.
+inline constexpr float kDeepPile = 4.5f;
+
+inline Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
+inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+inline Vec2 Unit(Vec2 v) {
+  const float n = std::sqrt(Dot(v, v));
+  return n > 1e-6f ? v / n : Vec2(1.0f, 0.0f);
+}
+
+// Half the width of a box collider on `o` along its own x, in world units (0 when it has none).
+inline float HalfWidthX(const SceneObject& o) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  return box ? 0.5f * box->size.x * std::fabs(o.transform.LossyScale().x) : 0.0f;
+}
+
+// The hand's sideways half width: its widest box.
+inline float HandHalfWidth(const InputController& hand) {
+  float w = 0.0f;
+  for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) w = std::max(w, 0.5f * box->size.x);
+  return w > 0.0f ? w : 1.0f;
+}
+
+// Half the length of the box collider on `o` along its own z, in world units (0 when it has none).
+inline float HalfLengthZ(const SceneObject& o) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  return box ? 0.5f * box->size.z * std::fabs(o.transform.LossyScale().z) : 0.0f;
+}
+
+// A plank in the hand's frame: its middle, the way out from the track's middle, the way along it.
+struct PlankLine {
+  Vec2 middle, out, along;
+  float halfLength = 0.0f;
+  // The hand-frame x of the point `clearance` outside the plank's long side at hand depth z.
+  float XAt(float z, float clearance) const {
+    const Vec2 base = middle + out * clearance;
+    if (std::fabs(along.y) < 0.2f) return base.x;
+    return base.x + along.x * (z - base.y) / along.y;
+  }
+  // How near the hand its near end reaches.
+  float NearZ() const { return middle.y - halfLength * std::fabs(along.y) - 1.3f * std::fabs(out.y); }
+};
+
+inline Vec2 HandAt(const InputController& hand) {
+  const Vec3 p = hand.transform().LocalPosition();
+  return Vec2(p.x, p.z);
+}
+
+
+}  // namespace cw::autoplay::plan
