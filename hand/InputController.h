@@ -88,6 +88,8 @@ class InputController : public cw::Component {
   static float WallExplosionForce(float runnerZ, float startZ, float endZ);
   // The target height a lift volume at world height `triggerHeight` gives: clamped to [yPosMin, 8].
   static float LiftHeight(float triggerHeight, float yPosMin);
+  // A trigger volume's height in the frame the hand moves in (the runner's).
+  float TriggerHeight(const cw::SceneObject& volume) const;
   // How many 60 Hz frames this frame's unscaled length is worth, for the move clamps (1 near 60 Hz, at most 4).
   static float FramesOfSixtyHz();
 

@@ -71,6 +71,14 @@ float InputController::LiftHeight(float triggerHeight, float yPosMin) {
   return cw::Clamp(triggerHeight, yPosMin, kLiftCeiling);
 }
 
+float InputController::TriggerHeight(const cw::SceneObject& volume) const {
+  // The hand's height is local to the runner it rides with, so a volume lifts it to the volume's height
+  // above the runner: on a hill a wall's volume is no higher above its road than on the flat.
+  const cw::Vec3 at = volume.transform.Position();
+  const cw::SceneObject* frame = Owner() ? Owner()->transform.Parent() : nullptr;
+  return frame ? frame->transform.InverseTransformPoint(at).y : at.y;
+}
+
 bool InputController::HasSeen(int32_t id) const {
   return std::find(objectIDs.begin(), objectIDs.end(), id) != objectIDs.end();
 }
@@ -158,7 +166,7 @@ void InputController::OnTriggerEnter(cw::Collider& other) {
       cw::EventChannel<CheckpointReached>::Publish({c->name, "start"});
     }
   } else {
-    targetYPos = LiftHeight(c->transform.Position().y, yPosMin);
+    targetYPos = LiftHeight(TriggerHeight(*c), yPosMin);
   }
   if (isIdle) SwitchIdle(false);
 }
@@ -167,7 +175,7 @@ void InputController::OnTriggerStay(cw::Collider& other) {
   cw::SceneObject* c = other.Owner();
   if (!c) return;
   if (c->tag == "Checkers") HitCheckers();
-  else targetYPos = LiftHeight(c->transform.Position().y, yPosMin);
+  else targetYPos = LiftHeight(TriggerHeight(*c), yPosMin);
   if (isIdle) SwitchIdle(false);
 }
 

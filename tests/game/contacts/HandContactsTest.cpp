@@ -208,6 +208,19 @@ TEST_P(HandLift, ALiftVolumeIsClampedToTheHandsRange) {
   EXPECT_FLOAT_EQ(ic->targetYPos, ic->initialPos.y);
 }
 
+// The hand rides with the runner: on a hill a volume lifts it by the volume's height above him, not by its
+// height above the world's origin.
+TEST_F(ContactsTest, ALiftVolumeOnAHillLiftsTheHandByItsHeightAboveTheRunner) {
+  Begin();
+  runnerObject->transform.SetPosition({0.0f, 6.0f, 0.0f});
+  cw::BoxCollider* volume = Trigger("Untagged", 6.0f + 1.8f);
+  ic->OnTriggerEnter(*volume);
+  EXPECT_NEAR(ic->targetYPos, 1.8f, 1e-4f);
+  runnerObject->transform.SetPosition({0.0f, 9.0f, 0.0f});  // the runner has climbed past it
+  ic->OnTriggerStay(*volume);
+  EXPECT_NEAR(ic->targetYPos, 0.0f, 1e-4f);  // never below the lowest height a volume may set
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HandLift,
                          ::testing::Values(LiftCase{3.5f, 0.0f, 3.5f}, LiftCase{12.0f, 0.0f, 8.0f},
                                            LiftCase{8.0f, 0.0f, 8.0f}, LiftCase{-2.0f, 0.0f, 0.0f},
