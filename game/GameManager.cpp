@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/PhysicsMaterial.h"
@@ -64,7 +65,59 @@ UILevelCompleteCanvas* Complete() {
 void SwitchTo(UIManager::CanvasName name) {
   if (UIManager::instance) UIManager::instance->SwitchToCanvas(name);
 }
+
+// The first error reported against `file` (a path ending in it), or none.
+const cw::ContentErrors::Entry* FirstFaultIn(const std::string& file) {
+  for (const auto& e : cw::ContentErrors::All()) {
+    if (!e.warning && e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+// A content file as the player may read it: its path inside the content folder, without the folder.
+std::string ContentName(const std::string& file) {
+  std::string name = file;
+  const std::string& root = cw::Assets::Root();
+  if (!root.empty() && name.compare(0, root.size() + 1, root + "/") == 0) name.erase(0, root.size() + 1);
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+  return name;
+}
 }  // namespace
+
+std::string GameManager::MissingLevelText(const std::string& levelName, const std::string& path, bool unbuildable) const {
+  if (levelName.empty()) {
+    cw::Log::Error("level", "level " + std::to_string(currentLevel) + " has no name in the game controller's levelNames");
+    return "Level " + std::to_string(currentLevel) + " has no level name to build.";
+  }
+  const std::string file = cw::Assets::Root() + "/" + path + ".json";
+  // The first fault found in the definition, as --check-content names it; for a definition that loads
+  // but cannot be built with the builder's templates, the fault may lie in one of those.
+  const cw::ContentErrors::Entry* fault = FirstFaultIn(path + ".json");
+  const bool own = fault != nullptr;
+  if (!fault && unbuildable) {
+    for (const auto& e : cw::ContentErrors::All()) {
+      if (!e.warning) fault = &e;
+    }
+  }
+  std::string why;
+  if (fault) {
+    // The screen shows the field and the fault (and another file by its content name); the log keeps
+    // the full path for whoever mends it.
+    why = (own ? "" : ContentName(fault->file) + ": ") + (fault->field.empty() ? "" : fault->field + ": ") + fault->message;
+    cw::Log::Error("level", "\"" + levelName + "\" could not be loaded: " + fault->file + ": " +
+                                (fault->field.empty() ? "" : fault->field + ": ") + fault->message);
+  } else if (cw::Assets::KindOf(path).empty()) {
+    why = "there is no level of that name.";
+    cw::Log::Error("level", "\"" + levelName + "\" could not be loaded: there is no level definition at " + file);
+  } else {
+    why = "its definition cannot be used.";
+    cw::Log::Error("level", "\"" + levelName + "\" could not be loaded: " + file + " is not a usable level definition");
+  }
+  return "Level \"" + levelName + "\" could not be loaded: " + why;
+}
+
 
 void GameManager::OnCreate() {
   cw::Assets::ReleaseUnused();
@@ -150,33 +203,11 @@ void GameManager::CreateLevel(const std::string& levelName) {
 
   // There is a next level to go on to while there is a builder and the list has not been tried through once.
   const bool goOn = !definition && creator && missingInARow < static_cast<int32_t>(levelNames.size());
-  if (menu) {
-    std::string text;
-    if (definition) {
-      text = "";
-    } else if (levelName.empty()) {
-      text = "Level " + std::to_string(currentLevel) + " has no level name to build.";
-    } else {
-      text = "Level \"" + levelName + "\" could not be loaded: " + path + " is missing or not a usable level definition.";
-      // The first fault found in the file, as --check-content would name it.
-      const std::string file = path + ".json";
-      const cw::ContentErrors::Entry* fault = nullptr;
-      for (const auto& e : cw::ContentErrors::All()) {
-        if (!e.warning && e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0) {
-          fault = &e;
-          break;
-        }
-      }
-      // A level that loads but cannot be built with the builder's templates: the fault may lie in them.
-      if (!fault && unbuildable) {
-        for (const auto& e : cw::ContentErrors::All()) {
-          if (!e.warning) fault = &e;
-        }
-      }
-      if (fault) text += "\n" + fault->file + ": " + (fault->field.empty() ? "" : fault->field + ": ") + fault->message;
-    }
-    if (!definition) text += goOn ? "\nThe next level follows in a moment." : "\nNo level in the list can be built.";
-    menu->ShowLoadingMessage(text);
+  if (!definition) {
+    const std::string text = MissingLevelText(levelName, path, unbuildable);
+    if (menu) menu->ShowLoadingMessage(text + (goOn ? "\nThe next level follows in a moment." : "\nNo level in the list can be built."));
+  } else if (menu) {
+    menu->ShowLoadingMessage("");
   }
   if (!definition) {
     cw::EventChannel<LevelMissing>::Publish({levelName, path, currentLevel});

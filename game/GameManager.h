@@ -97,6 +97,9 @@ class GameManager : public cw::SingletonComponent<GameManager> {
   // The steps every build shares: the camera rig off the old runner, the definition of `levelName`,
   // and none instead of one the builder cannot build (`unbuildable` then says so).
   std::shared_ptr<const LevelDefiner> PrepareBuild(const std::string& levelName, bool& unbuildable);
+  // What the loading screen says of a level that cannot be built: its name and the first fault (the log
+  // gets the same with the file's full path).
+  std::string MissingLevelText(const std::string& levelName, const std::string& path, bool unbuildable) const;
   cw::Sequence ShowLevelCompleteDelayed(float delay);
   // Builds the level after a missing one, so the player is never left on the loading screen.
   cw::Sequence GoPastMissingLevel(std::string missing);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "end/EndPlatform.h"
 #include "engine/core/ContentErrors.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -63,9 +65,19 @@ class FullLevelTest : public ::testing::Test {
     world = std::make_unique<cw::World>();
     world->AddSystem(std::make_unique<cw::Input>());
     ui = world->AddSystem(std::make_unique<cw::UiSystem>());
+    previousSink = cw::Log::SetSink([this](const cw::LogEntry& e) { logged.push_back(cw::Log::Format(e)); });
+  }
+
+  // True when a line written to the log holds `words`.
+  bool Logged(const std::string& words) const {
+    for (const std::string& line : logged) {
+      if (line.find(words) != std::string::npos) return true;
+    }
+    return false;
   }
 
   void TearDown() override {
+    cw::Log::SetSink(previousSink);
     world.reset();
     cw::Input::Reset();
     cw::test::CloseGameServices();
@@ -125,6 +137,8 @@ class FullLevelTest : public ::testing::Test {
   }
 
   cw::test::ScratchDir scratch;
+  std::vector<std::string> logged;
+  cw::Log::Sink previousSink;
   std::string tracePath;
   std::unique_ptr<cw::World> world;
   cw::UiSystem* ui = nullptr;
@@ -214,8 +228,9 @@ TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFoll
   EXPECT_EQ(inGame->scoreLabel->Text(), "0");
 }
 
-// A level name without a definition names the file on the loading screen, then the next level in the
-// list is built; the saved progress stays, and a list where nothing can be built ends the tries.
+// A level name without a definition is named on the loading screen (the log names the file looked
+// for), then the next level in the list is built; the saved progress stays, and a list where nothing
+// can be built ends the tries.
 TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
   const std::string first = gametest::ReadShippedLevels().names.at(0);
   GameManager* game = LoadScene({"NoSuchLevel", first});
@@ -230,8 +245,11 @@ TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
   ASSERT_TRUE(message->ActiveInHierarchy());
   const auto* label = message->GetComponentInChildren<cw::TextLabel>();
   ASSERT_NE(label, nullptr);
-  EXPECT_NE(label->Text().find("Levels/NoSuchLevel"), std::string::npos) << label->Text();
+  EXPECT_NE(label->Text().find("\"NoSuchLevel\""), std::string::npos) << label->Text();
+  EXPECT_NE(label->Text().find("no level of that name"), std::string::npos) << label->Text();
   EXPECT_NE(label->Text().find("next level"), std::string::npos) << label->Text();
+  EXPECT_EQ(label->Text().find(".json"), std::string::npos) << "the player is shown no file: " << label->Text();
+  EXPECT_TRUE(Logged(cw::Assets::Root() + "/Levels/NoSuchLevel.json")) << "the log names the file looked for";
   EXPECT_EQ(game->playerScript.Get(), nullptr);
 
   ASSERT_TRUE(RunUntil(GameManager::kMissingLevelWait + 5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
@@ -242,6 +260,39 @@ TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
   RunFor(1.0f);
   EXPECT_FALSE(menu->loadingScreen->ActiveInHierarchy());
   EXPECT_NE(game->playerScript.Get(), nullptr);
+}
+
+// A level whose definition has a fault: the loading screen shows the level's name and the fault as a
+// player can read it, without the content folder's path, which the log keeps.
+TEST_F(FullLevelTest, AFaultyLevelShowsItsNameAndFaultAndTheLogKeepsThePath) {
+  const std::string first = gametest::ReadShippedLevels().names.at(0);
+  const std::filesystem::path content = scratch.path / "content";
+  std::filesystem::copy(CW_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  nlohmann::json level = nlohmann::json::parse(std::ifstream(content / "Levels/TestFaults.json"));
+  level["spacingMin"] = -5;
+  std::ofstream(content / "Levels/Faulty.json") << level.dump(2);
+  cw::Assets::Clear();
+  cw::Assets::SetRoot(content.string());
+
+  GameManager* game = LoadScene({"Faulty", first});
+  ASSERT_NE(game, nullptr);
+  UIMainMenuCanvas* menu = UIManager::instance ? UIManager::instance->uIMainMenuCanvas.Get() : nullptr;
+  ASSERT_TRUE(menu && menu->loadingScreen);
+  RunFor(1.0f);
+  const cw::SceneObject* message = menu->loadingScreen->FindPath("LoadingMessage");
+  ASSERT_NE(message, nullptr);
+  const auto* label = message->GetComponentInChildren<cw::TextLabel>(true);
+  ASSERT_NE(label, nullptr);
+  const std::string text = label->Text();
+  EXPECT_TRUE(message->ActiveInHierarchy());
+  EXPECT_EQ(text.rfind("Level \"Faulty\" could not be loaded: spacingMin: ", 0), 0u) << text;
+  EXPECT_NE(text.find("negative step"), std::string::npos) << text;
+  EXPECT_NE(text.find("next level"), std::string::npos) << text;
+  EXPECT_EQ(text.find(content.string()), std::string::npos) << text;
+  EXPECT_EQ(text.find(".json"), std::string::npos) << text;
+  EXPECT_TRUE(Logged((content / "Levels/Faulty.json").string() + ": spacingMin: "));
+  ASSERT_TRUE(RunUntil(GameManager::kMissingLevelWait + 5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
+  EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), first);
 }
 
 TEST_F(FullLevelTest, AListWithNothingToBuildIsTriedOnceThrough) {

@@ -1,6 +1,8 @@
-// Broken copies of the shipped content: each case copies content/, breaks one file the way a level
-// maker might, runs the whole-content check and expects the fault named with its file and field, as an
-// error (the definition then counts as missing) or a warning (it still loads).
+// Broken copies of the content: each case copies the shipped content with the tests' own levels laid
+// over it, breaks one file the way a level maker might, runs the whole-content check and expects the
+// fault named with its file and field, as an error (the definition then counts as missing) or a warning
+// (it still loads). Cases that depend on where items stand break the tests' own level TestFaults
+// (tests/content/Levels), so reworking a shipped level cannot move them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,7 +112,7 @@ class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
   }
 
   void Run(const BrokenCopy& c) {
-    fs::copy(CW_SOURCE_DIR "/content", dir.path, fs::copy_options::recursive);
+    fs::copy(CW_TEST_CONTENT_DIR, dir.path, fs::copy_options::recursive);
     const fs::path file = dir.path / (std::string(c.path) + ".json");
     Json j = Json::parse(std::ifstream(file));
     c.breakIt(j);
@@ -179,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Levels/Level01", "trackItems[0].prefabType", "did you mean \"CubesWall_4x3\"", false, "Level01"},
         BrokenCopy{"XLimitWiderThanTheRoad", "Levels/Level01", [](Json& j) { j["xLimit"] = 40; },
                    "Levels/Level01", "xLimit", "wider than the road", true, "Level01"},
-        BrokenCopy{"ItemBehindTheStart", "Levels/Level01",
-                   [](Json& j) { Item(j, 0)["distanceOffset"] = -80; },
-                   "Levels/Level01", "trackItems[0].order", "behind the runner's start", true, "Level01"},
+        // TestFaults: the runner starts 20 along its straight track, group 0 stands at 25 + 20 = 45.
+        BrokenCopy{"ItemBehindTheStart", "Levels/TestFaults", [](Json& j) { Item(j, 0)["distanceOffset"] = -30; },
+                   "Levels/TestFaults", "trackItems[0].order", "at or behind the runner's start", true, "TestFaults"},
         BrokenCopy{"ItemOnTheEndPlatform", "Levels/Level01", [](Json& j) { j["spacingMax"] = 60; },
                    "Levels/Level01", "trackItems[{last}].order", "on the end platform", true, "Level01"}),
     testing::PrintToStringParamName());
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Levels/Level01", "trackPrefab", "outside the runner's ground band", false, "Level01"},
         BrokenCopy{"GapCutsAnotherLayer", "Items/GapPlank",
                    [](Json& j) { ForEach(j, "PathCutter", [](Json& f) { f["groundLayerMask"] = Json::array({3}); }); },
-                   "Levels/Level02", "trackItems[1].prefabType", "no track to cut", false}),
+                   "Levels/TestFaults", "trackItems[1].prefabType", "no track to cut", false}),
     testing::PrintToStringParamName());
 
 // Gap items: their markers and what stands within a cut's reach.
