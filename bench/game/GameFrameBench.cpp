@@ -13,11 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "end/EndPlatform.h"
-#include "engine/core/ContentErrors.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/path/PathHolder.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SaveStore.h"
@@ -30,8 +27,9 @@
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
-#include "level/RoadMeshCreator.h"
 #include "runner/PlayerScript.h"
+#include "tests/support/ContentScope.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
@@ -42,8 +40,6 @@ constexpr int kHeight = 960;
 // Content from the source tree, a save store in a fresh temporary folder, quiet content errors.
 struct BenchEnvironment {
   BenchEnvironment() {
-    cw::ContentErrors::SetQuiet(true);
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     std::string pattern = (std::filesystem::temp_directory_path() / "cw_bench_game_XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) dataDir = made;
     cw::SaveStore::Open(dataDir);
@@ -56,6 +52,7 @@ struct BenchEnvironment {
     std::error_code ignored;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
   }
+  cw::test::ContentScope content;
   std::string dataDir;
 };
 
@@ -154,61 +151,14 @@ void BM_Level01Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Level01Frame)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
-// The last stretch of a level as the builder leaves it: a straight track, the shipped end platform 3
-// units before its end and, when `withRunner`, the shipped runner walking onto it.
-struct EndStretch {
-  GameManager* game = nullptr;
-  cw::SceneObject* platform = nullptr;
-  PlayerScript* runner = nullptr;
-
-  void Build(cw::World& world, bool withRunner) {
-    cw::SceneObject* o = cw::SceneObject::Create("Game");
-    game = o->AddComponent<GameManager>();
-    game->levelNames = {"NoSuchLevel"};
-    game->plusOnePrefab = cw::Assets::Load<cw::Template>("Effects/PlusOne");
-    world.Frame(kDt);
-    game->gameStarted = true;
-
-    cw::SceneObject* trackObject = cw::SceneObject::Create("Track", o);
-    auto* path = trackObject->AddComponent<cw::PathHolder>();
-    path->points = {{0, 0, 0}, {0, 0, 30}, {0, 0, 60}};
-    path->MarkChanged();
-    auto* road = trackObject->AddComponent<RoadMeshCreator>();
-    road->roadWidth = 7.0f;
-    road->thickness = 0.8f;
-    road->layer = 8;
-    road->CreateTrack();
-
-    auto platformTemplate = cw::Assets::Load<cw::Template>("End/EndPlatform");
-    const float e = path->Length() - 3.0f;
-    platform = platformTemplate->Instantiate(path->PointAtDistance(e), path->RotationAtDistance(e), o);
-    game->endPlatform = platform->GetComponent<EndPlatform>();
-    if (withRunner) {
-      auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
-      runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 20), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
-      runner->Setup(path);
-    }
-    world.Frame(kDt);
-    if (runner) runner->StartRunning();
-  }
-  void Destroy(cw::World& world) {
-    if (runner) cw::SceneObject::Destroy(runner->Owner());
-    if (game) cw::SceneObject::Destroy(game->Owner());
-    world.Frame(kDt);
-    runner = nullptr;
-    game = nullptr;
-  }
-};
-
 // The platform standing idle once its vases are placed: 91 blocks with their bricks, the vases, the track.
 void BM_EndPlatformFrame(benchmark::State& state) {
   Environment();
   cw::Random::Seed(2);
   cw::Time::SetTimeScale(1.0f);
   cw::World world;
-  EndStretch stretch;
-  stretch.Build(world, false);
-  if (!stretch.game->endPlatform) {
+  cw::test::EndStretch stretch;
+  if (!stretch.Build(world, false)) {
     state.SkipWithError("End/EndPlatform could not be loaded");
     return;
   }
@@ -226,7 +176,7 @@ void BM_EndSequenceFrame(benchmark::State& state) {
   cw::Random::Seed(3);
   cw::Time::SetTimeScale(1.0f);
   cw::World world;
-  EndStretch stretch;
+  cw::test::EndStretch stretch;
   int runs = 0;
   int32_t level = 0;
   int finished = 0;  // runs whose slide broke at least one wall and that reached the complete screen
@@ -236,7 +186,7 @@ void BM_EndSequenceFrame(benchmark::State& state) {
       stretch.Destroy(world);
     }
     cw::Time::SetTimeScale(1.0f);
-    stretch.Build(world, true);
+    if (stretch.Build(world, true)) stretch.runner->StartRunning();
     // The first physics step with the platform's bricks in the world is a loading cost (the builder
     // pays it under the loading screen), not a frame of play.
     world.RunFor(0.1f, kDt);

@@ -35,7 +35,7 @@
 #include "game/GameManager.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/TraceEvents.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace autoplaytest {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/DataDir.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw {
 namespace {

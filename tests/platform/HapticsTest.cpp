@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Haptics.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw {
 namespace {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/SaveStore.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw {
 namespace {

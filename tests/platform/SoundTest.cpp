@@ -13,7 +13,7 @@
 #include "engine/platform/SoundBank.h"
 #include "engine/platform/SoundClip.h"
 #include "engine/scene/Assets.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw {
 namespace {

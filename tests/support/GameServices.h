@@ -1,6 +1,7 @@
 // The engine services a whole-game test opens before it loads the shipped scene, and closes after:
 // quiet content errors over a fresh asset cache, a save store and trace in the test's own folder, no
-// analytics file, the clock at normal speed and the shared generator seeded. Header-only, for tests.
+// analytics file, the clock at normal speed and the shared generator seeded. Closing leaves the asset
+// root on the shipped content, as ContentScope does. Header-only, for tests.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/scene/Assets.h"
+#include "tests/support/ContentScope.h"
 
 namespace cw::test {
 
@@ -38,6 +40,9 @@ inline void CloseGameServices() {
   SaveStore::Close();
   Time::SetTimeScale(1.0f);
   Assets::Clear();
+  Assets::SetRoot(ShippedContent());
+  ContentErrors::Clear();
+  ContentErrors::SetQuiet(false);
 }
 
 }  // namespace cw::test

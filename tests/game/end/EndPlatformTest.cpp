@@ -14,7 +14,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 #include "ui/NumberFormat.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct VaseCounter : cw::Component {
 };
 CW_REGISTER_TEST_COMPONENT(VaseCounter)
 
-class EndPlatformTest : public endtest::EndWorld {
+class EndPlatformTest : public cw::test::GameWorldTest {
  protected:
   // A platform built in code: a straight vase track 200 long, a vase with a small collider on layer 10
   // (or none), and a block template without geometry.
@@ -153,15 +153,12 @@ TEST_F(EndPlatformTest, TheShippedPlatformBuildsItsTrackBlocksAndVases) {
   NumberFormat::ResetDeviceLocale();
 }
 
-TEST(EndContent, TemplatesLoadWithoutProblems) {
-  cw::ContentErrors::SetQuiet(true);
-  cw::ContentErrors::Clear();
-  cw::Assets::Clear();
-  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+using EndContent = cw::test::ContentFixture;
+
+TEST_F(EndContent, TemplatesLoadWithoutProblems) {
   for (const char* path : {"End/EndPlatform", "End/Vase", "End/MultiplierBlock", "Items/GapButtons",
                            "Items/GapSlideLever", "Items/GapPlank"}) {
     EXPECT_NE(cw::Assets::Load<cw::Template>(path), nullptr) << path;
   }
   for (const auto& e : cw::ContentErrors::All()) ADD_FAILURE() << e.file << " " << e.field << ": " << e.message;
-  cw::Assets::Clear();
 }

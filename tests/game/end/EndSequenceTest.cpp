@@ -13,14 +13,14 @@
 #include "engine/scene/Template.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 
 namespace {
 
-class EndSequenceTest : public endtest::EndWorld {
+class EndSequenceTest : public cw::test::GameWorldTest {
  protected:
   void SetUp() override {
-    EndWorld::SetUp();
+    GameWorldTest::SetUp();
     game = MakeGame();
     cw::SceneObject* platformObject = cw::SceneObject::Create("Platform", game->Owner());
     platformObject->transform.SetPosition({0, 0, 100});

@@ -2,47 +2,25 @@
 
 #include "end/EndPlatform.h"
 #include "engine/core/Random.h"
-#include "engine/path/PathHolder.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/scene/Template.h"
 #include "hand/InputController.h"
-#include "level/RoadMeshCreator.h"
 #include "runner/PlayerScript.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 
 namespace {
 
-// The last stretch of a level as the builder leaves it: a straight track with the shipped end platform
-// 3 units before its end, and the shipped runner walking it.
-class LevelEndTest : public endtest::EndWorld {};
+// The last stretch of a level as the builder leaves it (see tests/support/GameWorld.h), the shipped
+// runner walking it.
+class LevelEndTest : public cw::test::GameWorldTest {};
 
 }  // namespace
 
 TEST_F(LevelEndTest, FromTheFinishLineThroughTheVasesToTheCompleteScreen) {
   cw::Random::Seed(5);
-  GameManager* game = MakeGame();
-  cw::SceneObject* trackObject = cw::SceneObject::Create("Track", game->Owner());
-  auto* path = trackObject->AddComponent<cw::PathHolder>();
-  path->points = {{0, 0, 0}, {0, 0, 30}, {0, 0, 60}};
-  path->MarkChanged();
-  auto* road = trackObject->AddComponent<RoadMeshCreator>();
-  road->roadWidth = 7.0f;
-  road->thickness = 0.8f;
-  road->layer = 8;
-  road->CreateTrack();
-
-  auto platformTemplate = cw::Assets::Load<cw::Template>("End/EndPlatform");
-  ASSERT_NE(platformTemplate, nullptr);
-  const float e = path->Length() - 3.0f;
-  cw::SceneObject* platform =
-      platformTemplate->Instantiate(path->PointAtDistance(e), path->RotationAtDistance(e), game->Owner());
-  game->endPlatform = platform->GetComponent<EndPlatform>();
-
-  auto runnerTemplate = cw::Assets::Load<cw::Template>("Runner/Player");
-  ASSERT_NE(runnerTemplate, nullptr);
-  auto* runner = runnerTemplate->Instantiate(cw::Vec3(0, 0, 20), cw::kIdentity, nullptr)->GetComponent<PlayerScript>();
-  runner->Setup(path);
-  Frames(1);
+  cw::test::EndStretch stretch;
+  ASSERT_TRUE(stretch.Build(*world, true)) << "End/EndPlatform or Runner/Player did not load";
+  GameManager* game = stretch.game;
+  cw::SceneObject* platform = stretch.platform;
+  PlayerScript* runner = stretch.runner;
   const int32_t level = game->currentLevel;
   runner->StartRunning();
 

@@ -9,7 +9,7 @@
 #include "events/GameEvents.h"
 #include "events/GameSounds.h"
 #include "tests/game/TraceEvents.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/core/Trace.h"
 #include "events/GameEvents.h"
 #include "tests/game/TraceEvents.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 

@@ -42,7 +42,7 @@
 #include "tests/support/GameServices.h"
 #include "tests/game/ShippedLevels.h"
 #include "tests/game/TraceEvents.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
 #include "ui/UIMainMenuCanvas.h"
@@ -58,7 +58,7 @@ class FullLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The shipped content with the tests' own levels (the short TestFinish) laid over it.
-    tracePath = cw::test::OpenGameServices(CW_TEST_CONTENT_DIR, scratch.path, 1);
+    tracePath = cw::test::OpenGameServices(cw::test::TestContent(), scratch.path, 1);
     cw::Haptics::SetEnabled(true);
     cw::Screen::SetSize(kWidth, kHeight);
     cw::Input::Reset();
@@ -81,7 +81,6 @@ class FullLevelTest : public ::testing::Test {
     world.reset();
     cw::Input::Reset();
     cw::test::CloseGameServices();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
   }
 
   // The shipped scene, playing `levels` in place of its own list (set before the first frame, when the

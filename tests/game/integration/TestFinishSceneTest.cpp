@@ -17,7 +17,8 @@
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "level/LevelCreator.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ContentScope.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ TEST(TestFinishSceneTest, OverridesOnlyTheGameControllersLevelsOfTheShippedScene
   }
 
   // Loaded, it is the shipped scene with the finish level first.
+  cw::test::ContentScope content(cw::test::TestContent());
   cw::World world;
-  cw::ContentErrors::Clear();
-  cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
   auto scene = cw::Assets::Load<cw::SceneAsset>("Scenes/TestFinish");
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(cw::ContentErrors::Count(), 0u);
@@ -85,10 +85,9 @@ bool Reported(const std::string& field) {
 }  // namespace
 
 TEST(TestFinishSceneTest, FaultyBasesAndOverridesAreReported) {
-  cw::World world;
   cw::test::ScratchDir dir;
-  cw::ContentErrors::Clear();
-  cw::ContentErrors::SetQuiet(true);
+  cw::test::ContentScope content(dir.path.string());
+  cw::World world;
   Write(dir.path / "Scenes/Base.json", R"({"kind": "scene", "objects": [
       {"name": "A", "id": "A", "components": [{"type": "SceneLook", "fields": {"fogStart": 10}}]}]})");
   Write(dir.path / "Scenes/NoBase.json", R"({"kind": "scene", "base": "Scenes/Missing"})");
@@ -99,7 +98,6 @@ TEST(TestFinishSceneTest, FaultyBasesAndOverridesAreReported) {
       {"object": "A", "component": "GameManager", "fields": {}},
       {"object": "A"},
       {"object": "A", "component": "SceneLook", "fields": {"fogStart": 20}}]})");
-  cw::Assets::SetRoot(dir.path.string());
   EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/NoBase"), nullptr);
   EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/Loop"), nullptr);
   EXPECT_EQ(cw::Assets::Load<cw::SceneAsset>("Scenes/Both"), nullptr);
@@ -112,7 +110,4 @@ TEST(TestFinishSceneTest, FaultyBasesAndOverridesAreReported) {
   EXPECT_TRUE(Reported("overrides[1]"));
   EXPECT_TRUE(Reported("overrides[2]"));
   EXPECT_FALSE(Reported("overrides[3]"));
-  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-  cw::ContentErrors::Clear();
-  cw::ContentErrors::SetQuiet(false);
 }

@@ -16,7 +16,8 @@
 #include "level/ItemKinds.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ContentFixture.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 using PT = LevelDefiner::PrefabType;
@@ -24,26 +25,10 @@ using Role = ItemKind::Role;
 
 namespace {
 
-class ItemKindsTest : public testing::Test {
+class ItemKindsTest : public cw::test::ContentFixture {
  protected:
-  void SetUp() override {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    ItemKinds::Forget();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
-  }
-  void TearDown() override {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    ItemKinds::Forget();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
-  static bool Reported(const std::string& file, const std::string& field) {
-    for (const auto& e : cw::ContentErrors::All()) {
-      if (e.file == file && e.field == field) return true;
-    }
-    return false;
-  }
+  void SetUp() override { ItemKinds::Forget(); }
+  void TearDown() override { ItemKinds::Forget(); }
   static bool HasLayer(const cw::SceneObject* node, int layer) {
     if (node->layer == layer && node->GetComponent<cw::Collider>()) return true;
     for (const cw::SceneObject* child : node->Children()) {

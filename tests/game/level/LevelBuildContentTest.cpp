@@ -19,19 +19,18 @@
 #include "level/LevelDefiner.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/ShippedLevels.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class LevelBuildContentTest : public testing::Test {
+class LevelBuildContentTest : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(GameManager::instance, nullptr);
     // The shipped content with the tests' own levels (TestGap) laid over it.
-    cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
+    content.Use(cw::test::TestContent());
     cw::Random::Seed(11);
     controller = cw::SceneObject::Create("GameController");
     creator = controller->AddComponent<LevelCreator>();
@@ -39,11 +38,6 @@ class LevelBuildContentTest : public testing::Test {
     creator->playerPrefab = cw::Assets::Load<cw::Template>("Runner/Player");
     // The templates as the game's scene has them: from the item kinds table.
     creator->trackItemPrefabs = ItemKinds::Shipped()->Templates();
-  }
-  void TearDown() override {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
   }
   void Build(const std::string& name) {
     auto level = LevelDefiner::Find(name);

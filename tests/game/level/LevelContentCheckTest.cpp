@@ -16,7 +16,8 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "level/LevelDefiner.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ContentFixture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -98,18 +99,8 @@ void RemoveComponents(Json& node, const std::string& type) {
   }
 }
 
-class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
+class BrokenContentTest : public cw::test::ContentFixture, public testing::WithParamInterface<BrokenCopy> {
  protected:
-  void SetUp() override {
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
-  }
-  void TearDown() override {
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
 
   void Run(const BrokenCopy& c) {
     fs::copy(CW_TEST_CONTENT_DIR, dir.path, fs::copy_options::recursive);
@@ -122,8 +113,7 @@ class BrokenContentTest : public testing::TestWithParam<BrokenCopy> {
       field.replace(at, 6, std::to_string(j["trackItems"].size() - 1));
     }
 
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(dir.path.string());
+    content.Use(dir.path.string());
     for (const auto& path : cw::Assets::ListAll()) cw::Assets::LoadKind(path, nullptr);
     cw::ContentErrors::RunChecks();
   }

@@ -18,22 +18,14 @@
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
 #include "level/RoadMeshCreator.h"
-#include "../../platform/ScratchDir.h"
+#include "tests/support/ContentFixture.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/game/ShippedLevels.h"
 
 namespace {
 
-class LevelContentTest : public testing::Test {
+class LevelContentTest : public cw::test::ContentFixture {
  protected:
-  void SetUp() override {
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
-  }
-  void TearDown() override {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
   cw::World world;
 };
 
@@ -41,7 +33,7 @@ class LevelContentTest : public testing::Test {
 // where the runner's ground test looks, and is long enough for its items.
 TEST_F(LevelContentTest, EveryLevelLoadsAndItsTrackStaysInTheGroundBand) {
   // Every level the game plays, and the tests' own levels laid over the shipped content.
-  cw::Assets::SetRoot(CW_TEST_CONTENT_DIR);
+  content.Use(cw::test::TestContent());
   std::vector<std::string> names = gametest::AllShippedLevelNames();
   ASSERT_GE(names.size(), 2u);
   for (const std::string& path : cw::Assets::ListAll()) {

@@ -17,6 +17,7 @@
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
 #include "level/RoadMeshCreator.h"
+#include "tests/support/ContentFixture.h"
 
 using nlohmann::json;
 using PT = LevelDefiner::PrefabType;
@@ -26,12 +27,10 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class LevelCreatorTest : public testing::Test {
+class LevelCreatorTest : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(GameManager::instance, nullptr) << "a game controller from another test is still registered";
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
     cw::Random::Seed(7);
     controller = cw::SceneObject::Create("GameController");
     creator = controller->AddComponent<LevelCreator>();
@@ -45,11 +44,7 @@ class LevelCreatorTest : public testing::Test {
     sky = std::make_shared<cw::Material>(cw::ShaderKind::Sky);
     cw::RenderSettings::SetSkyMaterial(sky);
   }
-  void TearDown() override {
-    cw::RenderSettings::Reset();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
+  void TearDown() override { cw::RenderSettings::Reset(); }
 
   static std::shared_ptr<cw::Template> StraightTrack() {
     return cw::Template::FromNode(

@@ -8,32 +8,18 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "level/LevelDefiner.h"
+#include "tests/support/ContentFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class LevelDefinerTest : public testing::Test {
+class LevelDefinerTest : public cw::test::ContentFixture {
  protected:
-  void SetUp() override {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
-  }
-  void TearDown() override {
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
   static json Level(json items) {
     return {{"kind", "level"},         {"trackPrefab", "Tracks/SCurves"}, {"endPlatform", nullptr},
             {"xLimit", 2.5},           {"spacingMin", 10},                {"spacingMax", 12},
             {"startSpacingBuffer", 35}, {"coinAmount", 3},                 {"trackItems", std::move(items)}};
-  }
-  static bool Reported(const std::string& file, const std::string& field) {
-    for (const auto& e : cw::ContentErrors::All()) {
-      if (e.file == file && e.field == field) return true;
-    }
-    return false;
   }
   cw::World world;
 };

@@ -27,13 +27,15 @@
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/TraceEvents.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kGroundLayer = 8;
 
-class RunnerMotion : public ::testing::Test {
+// Over the shipped content, for the runner's animator.
+class RunnerMotion : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
     cw::Time::State().fixedDeltaTime = kDt;
@@ -176,7 +178,6 @@ TEST_F(RunnerMotion, CheckpointBoostAndItsEnd) {
 }
 
 TEST_F(RunnerMotion, TheWalkCyclesPaceFollowsTheSpeedThroughABoostAndBack) {
-  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
   cw::SceneObject* character = cw::SceneObject::Create("Character", runner);
   cw::Animator* anim = character->AddComponent<cw::Animator>();
   anim->controller = cw::Assets::Load<cw::AnimatorController>("Anim/Runner/Character");
@@ -330,7 +331,6 @@ namespace {
 class RunnerFeel : public RunnerMotion {
  protected:
   cw::Animator* Character() {
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     cw::SceneObject* character = cw::SceneObject::Create("Character", runner);
     cw::Animator* anim = character->AddComponent<cw::Animator>();
     anim->controller = cw::Assets::Load<cw::AnimatorController>("Anim/Runner/Character");

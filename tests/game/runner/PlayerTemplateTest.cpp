@@ -19,26 +19,19 @@
 #include "engine/scene/Template.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
-class PlayerTemplate : public ::testing::Test {
+class PlayerTemplate : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(true);
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     prefab = cw::Assets::Load<cw::Template>("Runner/Player");
     ASSERT_TRUE(prefab);
     runner = prefab->Instantiate(cw::Vec3(0.0f), cw::kIdentity);
     player = runner->GetComponent<PlayerScript>();
     ASSERT_NE(player, nullptr);
   }
-  void TearDown() override {
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
-
   static bool Has(cw::Animator* a, const std::string& state) { return a->controller && a->controller->FindState(state) >= 0; }
 
   cw::World world;

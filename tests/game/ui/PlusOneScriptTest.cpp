@@ -71,7 +71,6 @@ TEST_F(PlusOneScriptTest, FacesTheCameraRigEveryFrame) {
 }
 
 TEST_F(PlusOneScriptTest, TheShippedTemplateShowsPlusOne) {
-  cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
   auto prefab = cw::Assets::Load<cw::Template>("Effects/PlusOne");
   ASSERT_TRUE(prefab);
   cw::SceneObject* o = prefab->Instantiate(cw::Vec3(1, 4, 2), cw::kIdentity, nullptr);

@@ -24,6 +24,7 @@
 #include "ui/UIMainMenuCanvas.h"
 #include "ui/UIManager.h"
 #include "ui/UIStartControl.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
@@ -36,12 +37,9 @@ bool HasOperation(cw::SceneObject* target, const std::string& component, const s
   return false;
 }
 
-class ScreensContentTest : public ::testing::Test {
+class ScreensContentTest : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     world = std::make_unique<cw::World>();
     auto screens = cw::Assets::Load<cw::Template>("UI/Screens");
     ASSERT_TRUE(screens);
@@ -50,11 +48,7 @@ class ScreensContentTest : public ::testing::Test {
     manager = root->GetComponent<UIManager>();
     ASSERT_NE(manager, nullptr);
   }
-  void TearDown() override {
-    world.reset();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
+  void TearDown() override { world.reset(); }
 
   std::unique_ptr<cw::World> world;
   cw::SceneObject* root = nullptr;

@@ -148,7 +148,7 @@ TEST_F(UIMainMenuCanvasTest, SwitchingOffAndOnAgainStoresTheChoiceAndPlaysOneSel
   // The choice outlives the run: a fresh store on the same folder reads it back.
   menu->SwitchVibrateButton();
   cw::SaveStore::Close();
-  EXPECT_TRUE(cw::SaveStore::Open(scratch).GetBool("VibrateOff", false));
+  EXPECT_TRUE(cw::SaveStore::Open(scratch.path).GetBool("VibrateOff", false));
 }
 
 TEST_F(UIMainMenuCanvasTest, CoinsAreWrittenWithoutDecimals) {

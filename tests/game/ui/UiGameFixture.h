@@ -1,10 +1,9 @@
-// A world with a game controller (no level builder, no saves on disk beyond a scratch folder) for the
-// screens' tests, which read and write the controller's state.
+// A world with a game controller over the shipped content (no level builder, no saves on disk beyond a
+// scratch folder) for the screens' tests, which read and write the controller's state.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,8 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameManager.h"
+#include "tests/support/ContentScope.h"
+#include "tests/support/ScratchDir.h"
 
 class UiGameFixture : public ::testing::Test {
  protected:
@@ -28,35 +29,29 @@ class UiGameFixture : public ::testing::Test {
   };
 
   void SetUp() override {
-    scratch = std::filesystem::temp_directory_path() /
-              ("cw_ui_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch);
-    cw::SaveStore::Open(scratch);
+    cw::SaveStore::Open(scratch.path);
     cw::Haptics::UseBackend(std::make_unique<PulseCounter>(&pulses));
     cw::Haptics::SetEnabled(true);
     world = std::make_unique<cw::World>();
     // A controller without level names is reported as bad content; these tests need none.
-    cw::ContentErrors::SetQuiet(true);
     game = cw::SceneObject::Create("GameController")->AddComponent<GameManager>();
     // The controller's first frame reads the saves and asks for a build, stopping every tween; let it
     // happen before the test starts its own.
     Frames(1);
     cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
   }
   void TearDown() override {
     world.reset();
     cw::Haptics::UseBackend(nullptr);
     cw::Haptics::SetEnabled(true);
     cw::SaveStore::Close();
-    std::filesystem::remove_all(scratch);
   }
   void Frames(int n, float dt = 1.0f / 60.0f) {
     for (int k = 0; k < n; ++k) world->Frame(dt);
   }
 
-  std::filesystem::path scratch;
+  cw::test::ContentScope content;
+  cw::test::ScratchDir scratch;
   int pulses = 0;
   std::unique_ptr<cw::World> world;
   GameManager* game = nullptr;

@@ -19,7 +19,7 @@ class UiTraceTest : public UiGameFixture {
  protected:
   void SetUp() override {
     UiGameFixture::SetUp();
-    file = (scratch / "trace.jsonl").string();
+    file = (scratch.path / "trace.jsonl").string();
     ASSERT_TRUE(cw::Trace::Open(file));
   }
   void TearDown() override {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Template.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/game/game/FlowFixture.h"
 
 using namespace flowtest;
 

@@ -15,7 +15,7 @@
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
 #include "tests/game/ItemKindRows.h"
-#include "tests/game/contacts/ContactsFixture.h"
+#include "tests/game/ContactsFixture.h"
 
 namespace contactstest {
 namespace {
@@ -23,8 +23,6 @@ namespace {
 class WallPhysics : public ContactsTest {
  protected:
   void SetUp() override {
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
     ContactsTest::SetUp();
     cw::SceneObject* ground = cw::SceneObject::Create("Ground");
     ground->layer = 8;
@@ -32,11 +30,6 @@ class WallPhysics : public ContactsTest {
     ground->transform.SetPosition({0.0f, -0.5f, 0.0f});
     ground->AddComponent<cw::BoxCollider>()->size = {60.0f, 1.0f, 60.0f};
   }
-  void TearDown() override {
-    ContactsTest::TearDown();
-    cw::Assets::Clear();
-  }
-
   cw::SceneObject* Place(const std::string& kind) {
     auto tpl = cw::Assets::Load<cw::Template>("Items/" + kind);
     if (!tpl) return nullptr;

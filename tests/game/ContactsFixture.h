@@ -1,6 +1,7 @@
-// A small world for the contact tests: a game controller (on an inactive object, so it builds no
-// level) with a floating-text template, a runner with his hand, and helpers that make loose pieces,
-// trigger volumes and grabbable clubs in code. Contacts are delivered by calling the callbacks, as the
+// A small world for the contact tests of the hand, the obstacles and the runner, over the shipped
+// content: a game controller (on an inactive object, so it builds no level) with a floating-text
+// template, a runner with his hand, and helpers that make loose pieces, trigger volumes and grabbable
+// clubs in code. Contacts are delivered by calling the callbacks, as the
 // physics world would after a step.
 #pragma once
 
@@ -24,16 +25,16 @@
 #include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
+#include "tests/support/ContentFixture.h"
 
 namespace contactstest {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kScoring = 10;
 
-class ContactsTest : public ::testing::Test {
+class ContactsTest : public cw::test::ContentFixture {
  protected:
   void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
     world = std::make_unique<cw::World>();
 
     game = cw::SceneObject::Create("Game");
@@ -59,10 +60,7 @@ class ContactsTest : public ::testing::Test {
     runner->inputController = ic;
   }
 
-  void TearDown() override {
-    world.reset();
-    cw::ContentErrors::Clear();
-  }
+  void TearDown() override { world.reset(); }
 
   // Runs the first frame so every component has started; the hand is then awake, not idling.
   void Begin() {

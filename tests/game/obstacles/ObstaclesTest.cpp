@@ -8,7 +8,7 @@
 #include "obstacles/PlankObstacle.h"
 #include "obstacles/SlideLock.h"
 #include "ui/PlusOneScript.h"
-#include "tests/game/contacts/ContactsFixture.h"
+#include "tests/game/ContactsFixture.h"
 
 namespace contactstest {
 namespace {

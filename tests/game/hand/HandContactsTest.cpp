@@ -6,7 +6,7 @@
 #include "end/MultiplierBlock.h"
 #include "obstacles/GapButtonsScript.h"
 #include "runner/FlagCheckpoint.h"
-#include "tests/game/contacts/ContactsFixture.h"
+#include "tests/game/ContactsFixture.h"
 
 namespace contactstest {
 namespace {

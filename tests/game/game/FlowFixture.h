@@ -13,10 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/ContentErrors.h"
-#include "engine/core/Trace.h"
 #include "engine/path/PathHolder.h"
-#include "engine/platform/Analytics.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SaveStore.h"
 #include "engine/render/Camera.h"
@@ -32,7 +29,8 @@
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/TraceEvents.h"
-#include "tests/platform/ScratchDir.h"
+#include "tests/support/GameServices.h"
+#include "tests/support/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
 #include "ui/UILevelFailCanvas.h"
@@ -63,27 +61,15 @@ struct GameSetup {
 class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
     std::filesystem::create_directories(scratch.path / "content");
-    cw::Assets::Clear();
-    cw::Assets::SetRoot((scratch.path / "content").string());
-    cw::SaveStore::Open(scratch.path);
-    cw::Analytics::Open({});
-    tracePath = (scratch.path / "trace.jsonl").string();
-    cw::Trace::Open(tracePath);
+    tracePath = cw::test::OpenGameServices((scratch.path / "content").string(), scratch.path, 1);
     cw::Haptics::SetEnabled(true);
     world = std::make_unique<cw::World>();
   }
 
   void TearDown() override {
     world.reset();
-    cw::Trace::Close();
-    cw::Analytics::Close();
-    cw::SaveStore::Close();
-    cw::Assets::Clear();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
+    cw::test::CloseGameServices();
   }
 
   // A fresh world over the same save store, as a new run of the game.

@@ -6,22 +6,12 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "game/GameContentCheck.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
-class GameContentCheckTest : public ::testing::Test {
+class GameContentCheckTest : public cw::test::ContentFixture {
  protected:
-  void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-  }
-  void TearDown() override {
-    cw::Assets::Clear();
-    cw::ContentErrors::Clear();
-    cw::ContentErrors::SetQuiet(false);
-  }
   static nlohmann::json Scene(nlohmann::json gameFields, nlohmann::json rigFields = nlohmann::json::object()) {
     return {{"kind", "scene"},
             {"objects",

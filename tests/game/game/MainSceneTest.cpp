@@ -3,7 +3,8 @@
 #include "engine/scene/Template.h"
 #include "level/ItemKinds.h"
 #include "level/LevelCreator.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/game/game/FlowFixture.h"
+#include "tests/support/ContentScope.h"
 
 using namespace flowtest;
 
@@ -12,7 +13,7 @@ class MainSceneTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
+    cw::Assets::SetRoot(cw::test::ShippedContent());
   }
 };
 }  // namespace

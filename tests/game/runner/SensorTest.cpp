@@ -7,7 +7,7 @@
 #include "end/EndPlatform.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
-#include "tests/game/contacts/ContactsFixture.h"
+#include "tests/game/ContactsFixture.h"
 
 namespace contactstest {
 namespace {

@@ -7,14 +7,14 @@
 #include "engine/scene/SceneObject.h"
 #include "obstacles/GapButtonsScript.h"
 #include "obstacles/GapSlideLeverScript.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 
 namespace {
 
-class GapSwitchTest : public endtest::EndWorld {
+class GapSwitchTest : public cw::test::GameWorldTest {
  protected:
   void SetUp() override {
-    EndWorld::SetUp();
+    GameWorldTest::SetUp();
     game = MakeGame();
   }
 

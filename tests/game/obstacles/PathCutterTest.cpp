@@ -13,13 +13,13 @@
 #include "engine/scene/SceneObject.h"
 #include "level/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 
 namespace {
 
 constexpr int kGround = 8;
 
-class PathCutterTest : public endtest::EndWorld {
+class PathCutterTest : public cw::test::GameWorldTest {
  protected:
   // A straight track along +z from 0 to `length`, 6 wide, on the ground layer.
   RoadMeshCreator* MakeTrack(float length) { return MakeTrack({{0, 0, 0}, {0, 0, length * 0.5f}, {0, 0, length}}); }

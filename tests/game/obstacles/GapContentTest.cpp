@@ -10,7 +10,7 @@
 #include "obstacles/PathCutter.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
-#include "tests/game/end/EndFixture.h"
+#include "tests/support/GameWorldTest.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kGround = 8;
 
 // The shipped gap items on a straight track as wide and thick as the level tracks, heading `Heading()`
 // degrees off world z: each one cuts its gap, and its switch (or plank) makes the gap walkable again.
-class GapContentTest : public endtest::EndWorld {
+class GapContentTest : public cw::test::GameWorldTest {
  protected:
   virtual float Heading() const { return 0.0f; }
   cw::Quat Turn() const { return cw::EulerToQuat({0.0f, Heading(), 0.0f}); }
@@ -27,7 +27,7 @@ class GapContentTest : public endtest::EndWorld {
   float Along(cw::Vec3 world) const { return glm::dot(world, Turn() * cw::kForward); }
 
   void SetUp() override {
-    EndWorld::SetUp();
+    GameWorldTest::SetUp();
     game = MakeGame();
     cw::SceneObject* o = cw::SceneObject::Create("Track", game->Owner());
     auto* path = o->AddComponent<cw::PathHolder>();

@@ -10,6 +10,7 @@
 #include "engine/scene/Template.h"
 #include "game/GameManager.h"
 #include "runner/PlayerScript.h"
+#include "tests/support/ContentScope.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ TEST(RunTimeState, ContentCannotSetItAndTheDumpStillShowsIt) {
       {"PlayerScript", "distanceTravelled", 50.0}, {"PlayerScript", "speed", 99.0},
       {"InputController", "hitCheckers", true}, {"InputController", "objectIDs", {1, 2}},
   };
+  cw::test::ContentScope content;
   cw::World world;
-  cw::ContentErrors::SetQuiet(true);
   for (const StateCase& c : cases) {
     cw::ContentErrors::Clear();
     auto tpl = cw::Template::FromNode(
@@ -45,8 +46,6 @@ TEST(RunTimeState, ContentCannotSetItAndTheDumpStillShowsIt) {
     }
     EXPECT_TRUE(shown) << c.field << " missing from the dump";
   }
-  cw::ContentErrors::Clear();
-  cw::ContentErrors::SetQuiet(false);
 }
 
 }  // namespace

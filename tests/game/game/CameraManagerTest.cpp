@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/QualitySettings.h"
-#include "tests/game/flow/FlowFixture.h"
+#include "tests/game/game/FlowFixture.h"
 
 using namespace flowtest;
 

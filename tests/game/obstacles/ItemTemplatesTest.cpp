@@ -28,24 +28,15 @@
 #include "runner/PlayerSensor.h"
 #include "runner/ShieldScript.h"
 #include "tests/game/ItemKindRows.h"
+#include "tests/support/ContentFixture.h"
 
 namespace {
 
 // Every wall and pile of the item kinds table.
 const std::vector<std::string> kLooseKinds = gametest::ShippedKindNames({"Wall"});
 
-class ItemTemplates : public ::testing::Test {
+class ItemTemplates : public cw::test::ContentFixture {
  protected:
-  void SetUp() override {
-    cw::ContentErrors::SetQuiet(true);
-    cw::ContentErrors::Clear();
-    cw::Assets::Clear();
-    cw::Assets::SetRoot(CW_SOURCE_DIR "/content");
-  }
-  void TearDown() override {
-    cw::ContentErrors::Clear();
-    cw::Assets::Clear();
-  }
 
   const cw::SceneObject* Load(const std::string& kind) {
     auto tpl = cw::Assets::Load<cw::Template>("Items/" + kind);
@@ -271,8 +262,7 @@ TEST_F(ItemTemplates, TheShieldPickupCarriesItsMarker) {
 }
 
 TEST(ItemContentCheck, ReportsBodilessObstaclesAndStrayFinishLines) {
-  cw::ContentErrors::SetQuiet(true);
-  cw::ContentErrors::Clear();
+  cw::test::ContentScope content;
   auto tpl = cw::Template::FromNode(nlohmann::json{
       {"name", "Broken"},
       {"children", nlohmann::json::array({{{"name", "Loose"}, {"tag", "Obstacle"}, {"components", {{{"type", "BoxCollider"}}}}},
@@ -283,7 +273,6 @@ TEST(ItemContentCheck, ReportsBodilessObstaclesAndStrayFinishLines) {
   ASSERT_EQ(cw::ContentErrors::Count(), 2u);
   EXPECT_EQ(cw::ContentErrors::All()[0].field, "Broken/Loose: tag");
   EXPECT_EQ(cw::ContentErrors::All()[1].field, "Broken/Line: tag");
-  cw::ContentErrors::Clear();
 }
 
 }  // namespace
