@@ -10,7 +10,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
-#include "tests/core/ContentDir.h"
+#include "tests/support/ContentDir.h"
 
 using namespace cw;
 
@@ -66,7 +66,7 @@ TEST(ContentReader, BrokenFilesAreReportedAgainstTheirFileAndNeverThrow) {
       {"10,000 nested children", ChildChain(10000), "nested deeper than 64"},
   };
   for (const auto& c : cases) {
-    ContentDir dir("reader");
+    ContentDir dir;
     dir.Write("Items/Broken", c.text);
     World world;
     EXPECT_FALSE(Assets::Load<Template>("Items/Broken")) << c.name;
@@ -89,7 +89,7 @@ TEST(ContentReader, MessagesShowAShortExcerptOfTheValue) {
       {"an object of many keys", "{" + Repeat(R"("k": 1, )", 2000) + R"("z": 2})"},
   };
   for (const auto& c : cases) {
-    ContentDir dir("excerpt");
+    ContentDir dir;
     for (const char* field : {"offset", "clicks"}) {
       ContentErrors::Clear();
       auto tpl = Template::FromNode(
@@ -117,7 +117,7 @@ TEST(ContentReader, NumbersOutsideTheFieldsTypeAreReportedAndLeaveTheField) {
       {"clicks", "2.5"},        {"turn", "1e300"},         {"turn", "-3.5e38"},      {"offset", "[1e39, 0, 0]"},
       {"offset", "[0, 0]"},     {"label", "7"},
   };
-  ContentDir dir("ranges");
+  ContentDir dir;
   for (const auto& c : cases) {
     ContentErrors::Clear();
     auto tpl = Template::FromNode(
@@ -142,7 +142,7 @@ TEST(ContentReader, NumbersOutsideTheFieldsTypeAreReportedAndLeaveTheField) {
 }
 
 TEST(ContentReader, TreesDeeperThanTheLimitLoadTheirUpperPart) {
-  ContentDir dir("deep");
+  ContentDir dir;
   // 31 levels of children fit in a file (two levels of JSON each) and in a tree.
   dir.Write("Items/Tall", ChildChain(30));
   // Including it 30 levels down would make 61 levels of objects: that copy is left out, the rest stays.
@@ -175,7 +175,7 @@ TEST(ContentReader, ListsLongerThanAFrameCanCopyAreCutAndReported) {
     size_t kept;
   } cases[] = {{"components", R"({"type": "Knob"})", 32}, {"children", R"({"name": "c"})", 1000}};
   for (const auto& c : cases) {
-    ContentDir dir("long");
+    ContentDir dir;
     std::string list = "[" + c.entry;
     for (int i = 1; i < 2000; ++i) list += ", " + c.entry;
     auto tpl = Template::FromNode(nlohmann::json::parse(std::string(R"({"name": "big", ")") + c.key + "\": " + list + "]}"), "Items/Big");
@@ -189,7 +189,7 @@ TEST(ContentReader, ListsLongerThanAFrameCanCopyAreCutAndReported) {
 }
 
 TEST(ContentReader, DuplicateObjectsAreReportedAndLeftOutSoTheRestLoads) {
-  ContentDir dir("dupes");
+  ContentDir dir;
   dir.Write("Scenes/Twice", R"({"kind": "scene", "objects": [
       {"name": "Manager", "id": "Manager", "components": [{"type": "Knob", "fields": {"clicks": 1}}]},
       {"name": "Manager", "id": "Manager", "components": [{"type": "Knob", "fields": {"clicks": 2}}]},
@@ -212,7 +212,7 @@ TEST(ContentReader, DuplicateObjectsAreReportedAndLeftOutSoTheRestLoads) {
 }
 
 TEST(ContentReader, ComponentMessagesNameTheEntry) {
-  ContentDir dir("entries");
+  ContentDir dir;
   auto tpl = Template::FromNode(nlohmann::json::parse(R"({"name": "Hand", "components": [
       {"type": "Knob"}, {"type": 4}, {"type": "NoSuch"}],
       "children": [{"name": "Palm"}, "palm", {"name": "Finger", "components": "none"}]})"),

@@ -157,7 +157,6 @@ TEST_F(ContactEventsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
 // With the shipped layer matrix, the hand sweeping through the runner's sensor sets nothing off and
 // does not push him, while a scoring piece sweeping through it does.
 TEST_F(ContactEventsTest, HandPassesTheRunnerUnnoticed) {
-  Assets::SetRoot(std::string(CW_SOURCE_DIR) + "/content");
   physics->LoadSettings("Settings/Physics");
   ASSERT_EQ(ContentErrors::Count(), 0u);
   SceneObject* runner = Sphere("Runner", Vec3(0.0f), 0.5f, true, PhysicsSettings::kLayerPlayer);
@@ -186,7 +185,6 @@ TEST_F(ContactEventsTest, HandPassesTheRunnerUnnoticed) {
   piece->transform.SetPosition(Vec3(0.5f, 0.0f, 0.0f));
   Steps(1);
   EXPECT_EQ(log, (std::vector<std::string>{"Runner enter Piece"}));
-  Assets::SetRoot("content");
 }
 
 TEST_F(ContactEventsTest, TriggerFlagChangedAtRunTime) {

@@ -18,21 +18,18 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/ContentFixture.h"
 
 namespace cw::test {
 
-class PhysicsFixture : public ::testing::Test {
+// Over the shipped content, for the shipped physics settings.
+class PhysicsFixture : public ContentFixture {
  protected:
   void SetUp() override {
-    ContentErrors::Clear();
-    ContentErrors::SetQuiet(true);
     world = std::make_unique<World>();
     physics = PhysicsWorld::Get();
   }
-  void TearDown() override {
-    world.reset();
-    ContentErrors::SetQuiet(false);
-  }
+  void TearDown() override { world.reset(); }
 
   // Physics steps through the frame loop, one step per frame.
   void Steps(int n) {

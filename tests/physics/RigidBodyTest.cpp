@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/mesh/Primitives.h"
 #include "tests/physics/PhysicsFixture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace cw::test {
 
@@ -448,11 +449,10 @@ TEST_F(RigidBodyTest, CollidersMoveBetweenBodiesAndParts) {
 }
 
 TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "cw_physics_settings";
-  fs::create_directories(root / "Settings");
-  auto write = [&](const char* text) { std::ofstream(root / "Settings" / "Physics.json") << text; };
-  Assets::SetRoot(root.string());
+  ScratchDir root;
+  std::filesystem::create_directories(root.path / "Settings");
+  auto write = [&](const char* text) { std::ofstream(root.path / "Settings" / "Physics.json") << text; };
+  content.Use(root.path.string());
   write(R"({"kind": "physics_settings", "gravity": [0, -5, 0], "ignore": [[3, 4], [1, 40], "x"]})");
   physics->LoadSettings("Settings/Physics");
   EXPECT_EQ(physics->Gravity(), Vec3(0.0f, -5.0f, 0.0f));
@@ -468,12 +468,9 @@ TEST_F(RigidBodyTest, SettingsFromContentAndTheirErrors) {
   ASSERT_EQ(ContentErrors::Count(), 1u);
   EXPECT_EQ(ContentErrors::All()[0].field, "gravity");
   EXPECT_EQ(physics->Gravity(), Vec3(0.0f, -9.81f, 0.0f));
-  Assets::SetRoot("content");
-  fs::remove_all(root);
 }
 
 TEST_F(RigidBodyTest, ShippedSettingsMatchTheDefaults) {
-  Assets::SetRoot(std::string(CW_SOURCE_DIR) + "/content");
   physics->LoadSettings("Settings/Physics");
   EXPECT_EQ(ContentErrors::Count(), 0u);
   const PhysicsSettings defaults;
@@ -487,7 +484,6 @@ TEST_F(RigidBodyTest, ShippedSettingsMatchTheDefaults) {
   EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerHand, PhysicsSettings::kLayerScoring));
   EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerRagdoll, PhysicsSettings::kLayerGround));
   EXPECT_TRUE(physics->LayersCollide(PhysicsSettings::kLayerPlayer, PhysicsSettings::kLayerGround));
-  Assets::SetRoot("content");
 }
 
 // Put to sleep by code, a body stays where it is, even in mid-air, until something wakes it; also

@@ -14,6 +14,7 @@
 #include "engine/platform/SoundClip.h"
 #include "engine/scene/Assets.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/ContentFixture.h"
 
 namespace cw {
 namespace {
@@ -172,21 +173,15 @@ TEST(Mixer, LoudMomentsBendBelowFullScaleAndFillEveryChannel) {
     EXPECT_FALSE(m.Play(Constant(0.1f, 5), 1.0f, 0.0f, 1));
 }
 
-class SoundBankTest : public testing::Test {
+class SoundBankTest : public test::ContentFixture {
 protected:
     void SetUp() override {
-        ContentErrors::SetQuiet(true);
-        ContentErrors::Clear();
-        Assets::Clear();
-        Assets::SetRoot(dir.path.string());
+        content.Use(dir.path.string());
         WriteFile(dir.path / "Sounds/Tok.wav", SoundClip::EncodeWav({0.1f, 0.2f, 0.3f}, 22050));
     }
     void TearDown() override {
         Audio::Close();
         Trace::Close();
-        Assets::Clear();
-        ContentErrors::Clear();
-        ContentErrors::SetQuiet(false);
     }
     void WriteBank(const std::string& json) { std::ofstream(dir.path / "Sounds/Sounds.json") << json; }
     std::vector<nlohmann::json> TraceLines() {

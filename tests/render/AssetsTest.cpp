@@ -6,20 +6,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderJson.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ContentFixture.h"
 
 namespace cw {
 namespace {
 
-class RenderAssets : public ::testing::Test {
+class RenderAssets : public test::ContentFixture {
 protected:
-    void SetUp() override {
-        ContentErrors::SetQuiet(true);
-        ContentErrors::Clear();
-    }
-    void TearDown() override {
-        ContentErrors::Clear();
-        ContentErrors::SetQuiet(false);
-    }
     static bool Reported(const std::string& field) {
         for (const auto& e : ContentErrors::All()) {
             if (e.field == field) return true;

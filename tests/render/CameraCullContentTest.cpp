@@ -14,20 +14,13 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "tests/support/ContentFixture.h"
 
 namespace cw {
 namespace {
 
-class CameraCullContent : public ::testing::Test {
+class CameraCullContent : public test::ContentFixture {
 protected:
-    void SetUp() override {
-        ContentErrors::SetQuiet(true);
-        ContentErrors::Clear();
-    }
-    void TearDown() override {
-        ContentErrors::Clear();
-        ContentErrors::SetQuiet(false);
-    }
     static std::vector<std::string> ReportedFields() {
         std::vector<std::string> out;
         for (const auto& e : ContentErrors::All()) out.push_back(e.field);

@@ -12,7 +12,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
-#include "tests/core/ContentDir.h"
+#include "tests/support/ContentDir.h"
 
 using namespace cw;
 
@@ -65,7 +65,7 @@ bool HasError(const std::string& fieldPart) {
 }  // namespace
 
 TEST(Content, TemplateCopiesFieldsAndRemapsReferencesToTheCopy) {
-  ContentDir dir("remap");
+  ContentDir dir;
   dir.Write("Items/Thing", R"({"kind": "template", "root": {
     "name": "Thing", "tag": "Obstacle", "layer": 10, "position": [1, 2, 3], "rotation": [0, 90, 0],
     "components": [{"type": "Gadget", "fields": {
@@ -103,7 +103,7 @@ TEST(Content, TemplateCopiesFieldsAndRemapsReferencesToTheCopy) {
 }
 
 TEST(Content, EnumerationsTakeNameOrNumber) {
-  ContentDir dir("enums");
+  ContentDir dir;
   World world;
   struct Case {
     const char* value;
@@ -127,7 +127,7 @@ TEST(Content, EnumerationsTakeNameOrNumber) {
 }
 
 TEST(Content, BadContentIsReportedWithFileAndFieldAndNeverCrashes) {
-  ContentDir dir("bad");
+  ContentDir dir;
   dir.Write("Broken", R"({"kind": "template", "root": {"name": "x", )");  // cut off
   dir.Write("Wrong", R"({"kind": "template", "root": {"name": "x", "layer": 40,
     "components": [{"type": "NoSuchThing"}, {"type": "Gadget", "fields": {"speed": "fast", "nope": 1,
@@ -157,7 +157,7 @@ TEST(Content, BadContentIsReportedWithFileAndFieldAndNeverCrashes) {
 }
 
 TEST(Content, NestedTemplatesOverrideTheirBase) {
-  ContentDir dir("nested");
+  ContentDir dir;
   dir.Write("Base", R"({"kind": "template", "root": {"name": "base", "tag": "Vase",
     "components": [{"type": "Gadget", "fields": {"speed": 1}}]}})");
   dir.Write("Group", R"({"kind": "template", "root": {"name": "group", "children": [
