@@ -1,5 +1,6 @@
 // A vase on the end platform. The hand smashes it (once: the hand remembers what it has struck): the
-// vase breaks into physics pieces and its pickup sparkle goes off. The template keeps the body (mesh,
+// vase pays its point, fills the side bar a little, hurries the runner (he hears VaseSmashed), breaks
+// into physics pieces and its pickup sparkle goes off. The template keeps the body (mesh,
 // collider tagged "Vase", fracture settings, the lightning icon) on a child, so the sparkle on the root
 // stays on when the body is gone.
 #pragma once
@@ -7,14 +8,20 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+#include "obstacles/HandStrike.h"
 
-class EndVase : public cw::Component {
+class EndVase : public StruckByHand {
   CW_COMPONENT(EndVase)
 
  public:
   cw::Ref<cw::SceneObject> lightningIcon;
   cw::Ref<cw::SceneObject> pickupParticles;
 
+  // Share of the side bar (the end slide's length) each smashed vase adds.
+  static constexpr float kSideBarShare = 0.032f;
+
+  // The first touch of its body (tagged "Vase") smashes it.
+  bool OnStruckByHand(const HandStrike& strike) override;
   void BreakVase();
   bool IsBroken() const { return broken; }
 

@@ -2,13 +2,60 @@
 
 #include <cmath>
 
+#include "engine/core/Random.h"
+#include "engine/fracture/FractureService.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/bodies/RigidBody.h"
+#include "engine/physics/colliders/Collider.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/scene/SceneObject.h"
+#include "events/GameEvents.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(MultiplierBlock)
+
+namespace {
+
+// Breaks the wall and blows its pieces apart from the point the hand struck. A block with prepared
+// bricks (its wallFracturesRoot) shows them in the wall's place; otherwise the fracture service cuts
+// the wall itself. The force acts for one physics step (ForceMode::Force), so a 3 kg brick next to the
+// blow leaves at about force / 60 / 3: some 33 units a second at the start of the slide, 6 at its end,
+// falling off with distance; an impulse of the same number would be 60 times that.
+void ExplodeWall(const MultiplierBlock& block, cw::SceneObject& wall, float force, float radius,
+                 const cw::Collision& collision) {
+  const cw::Vec3 centre = collision.contactPoints.empty() ? wall.transform.Position() : collision.contactPoints.front();
+  cw::SceneObject* bricks = block.wallFracturesRoot.Get();
+  if (!bricks || bricks == &wall || wall.GetComponentInChildren<cw::Fracturable>(true)) {
+    cw::FractureService::Explode(wall, force, centre, radius);
+    return;
+  }
+  wall.SetActive(false);
+  bricks->SetActive(true);
+  // Standing bricks may leave their bodies and colliders switched off (nothing but the wall's face is
+  // struck before the blow, so they cost the physics step nothing): they come on now.
+  for (cw::Collider* collider : bricks->GetComponentsInChildren<cw::Collider>()) collider->SetEnabled(true);
+  for (cw::RigidBody* body : bricks->GetComponentsInChildren<cw::RigidBody>()) {
+    // A body just made dynamic is set up by the engine before it takes the push.
+    body->SetEnabled(true);
+    body->isKinematic = false;
+    body->AddExplosionForce(force, centre, radius, 0.0f, cw::ForceMode::Force);
+  }
+}
+
+}  // namespace
+
+bool MultiplierBlock::OnStruckByHand(const HandStrike& strike) {
+  cw::SceneObject& wall = strike.struck;
+  if (wall.tag != "BrickWall" || !strike.firstTouch) return false;
+  const float radius = cw::Random::Range(5.0f, 15.0f);
+  ExplodeWall(*this, wall, strike.force, radius, strike.collision);
+  cw::EventChannel<WallBroken>::Publish({wall.name, strike.force, radius, multiplier});
+  cw::Haptics::Play(cw::HapticPreset::MediumImpact);
+  return true;
+}
 
 void MultiplierBlock::Reflect(cw::TypeBuilder<MultiplierBlock>& t) {
   t.Field("label", &MultiplierBlock::label)

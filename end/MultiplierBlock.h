@@ -1,6 +1,7 @@
 // One step of the end platform's row of score multipliers: a stretch of track and a breakable wall,
-// both labelled "x1.0" .. "x10.0" and coloured along a hue circle from yellow-orange to red. The hand
-// reads `multiplier` when it smashes the wall.
+// both labelled "x1.0" .. "x10.0" and coloured along a hue circle from yellow-orange to red. The
+// hand's first blow on the wall (tagged "BrickWall") bursts it and announces `multiplier` (WallBroken),
+// which becomes the end multiplier.
 #pragma once
 
 #include <string>
@@ -9,13 +10,14 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+#include "obstacles/HandStrike.h"
 
 namespace cw {
 class WorldText;
 class MeshRenderer;
 }  // namespace cw
 
-class MultiplierBlock : public cw::Component {
+class MultiplierBlock : public StruckByHand {
   CW_COMPONENT(MultiplierBlock)
 
  public:
@@ -29,6 +31,8 @@ class MultiplierBlock : public cw::Component {
   // The track renderer's material slot that takes the block's colour.
   static constexpr int kTrackColorSlot = 2;
   static constexpr float kWallAlpha = 0.8f;
+
+  bool OnStruckByHand(const HandStrike& strike) override;
 
   // Sets the multiplier (drift of the caller's float sum removed), both labels and the colours.
   void SetLabel(float multiplierValue);

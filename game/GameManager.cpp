@@ -42,6 +42,10 @@ const bool kBuildSubscribed = [] {
   cw::EventChannel<EndPlatformPlaced>::SubscribeForRun([](const EndPlatformPlaced& e) {
     if (GameManager* game = GameManager::instance) game->endPlatform = e.platform;
   });
+  // The multiplier wall the hand broke last sets the multiplier of the level's score.
+  cw::EventChannel<WallBroken>::SubscribeForRun([](const WallBroken& e) {
+    if (GameManager* game = GameManager::instance) game->endMultiplier = e.multiplier;
+  });
   return true;
 }();
 

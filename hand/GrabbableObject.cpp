@@ -5,9 +5,9 @@
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
-#include "events/GameEvents.h"
 #include "game/GameManager.h"
 #include "hand/InputController.h"
+#include "obstacles/HandStrike.h"
 #include "runner/PlayerScript.h"
 
 CW_REGISTER_COMPONENT(GrabbableObject)
@@ -57,7 +57,7 @@ void GrabbableObject::OnCollisionBegin(const cw::Collision& collision) {
   if (!gm || !gm->gameStarted || !gm->playerScript || !gm->playerScript->inputController) return;
   InputController& hand = *gm->playerScript->inputController;
   if (!Remember(hand, *collision.other)) return;
-  PayPoint(*collision.other);
+  HandStrike::PayPoint(*collision.other);
   cw::Haptics::Play(cw::HapticPreset::LightImpact);
 }
 
@@ -69,10 +69,4 @@ bool GrabbableObject::Remember(InputController& hand, const cw::SceneObject& str
   }
   hand.objectIDs.push_back(id);
   return true;
-}
-
-void GrabbableObject::PayPoint(const cw::SceneObject& struck, float maxFontSize) {
-  const cw::Vec3 at = struck.transform.Position();
-  cw::EventChannel<ScorePayment>::Publish({1, at, maxFontSize});
-  cw::EventChannel<PieceKnocked>::Publish({struck.name, struck.tag, 1, at});
 }

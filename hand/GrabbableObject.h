@@ -32,12 +32,10 @@ class GrabbableObject : public cw::Component {
   void UnGrabbed();
   void OnCollisionBegin(const cw::Collision& collision) override;
 
-  // The strike rules the hand and a held club share. Remember: an object already in `hand`'s once-only
-  // list, or off the scoring layer, only gives a light impact (false); otherwise its identity is added
-  // (true). PayPoint: 1 point and the floating text over `struck` (its font at most `maxFontSize` when
-  // above 0), through the one scoring path.
+  // The once-only rule the hand and a held club share: an object already in `hand`'s once-only list, or
+  // off the scoring layer, only gives a light impact (false); otherwise its identity is added (true).
+  // What a first touch pays is HandStrike::PayPoint (obstacles/HandStrike.h).
   static bool Remember(InputController& hand, const cw::SceneObject& struck);
-  static void PayPoint(const cw::SceneObject& struck, float maxFontSize = 0.0f);
 
   static void Reflect(cw::TypeBuilder<GrabbableObject>& t);
 };

@@ -1,63 +1,27 @@
-// The contact half of the hand: what a solid contact does (gap buttons, grabbing, the once-only scoring
-// of the scoring layer, vases and multiplier walls), what trigger volumes do (finish line, end sequence,
+// The contact half of the hand: what a solid contact does (what is struck answers through its
+// StruckByHand, then grabbing and the once-only scoring of the scoring layer), what trigger volumes do (finish line, end sequence,
 // checkpoints, lift volumes), the finish line itself and letting go of a held object.
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Random.h"
 #include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/fracture/FractureService.h"
-#include "engine/physics/bodies/RigidBody.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "events/GameEvents.h"
 #include "end/EndPlatform.h"
-#include "end/EndVase.h"
-#include "end/MultiplierBlock.h"
 #include "game/GameManager.h"
 #include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
-#include "obstacles/GapButtonsScript.h"
+#include "obstacles/HandStrike.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerScript.h"
-#include "ui/UIInGameCanvas.h"
-#include "ui/UIManager.h"
 
 namespace {
 
 constexpr float kLiftCeiling = 8.0f;
-
-// Breaks a multiplier wall and blows its pieces apart from the point the hand struck. A block with
-// prepared bricks (its wallFracturesRoot) shows them in the wall's place; otherwise the fracture
-// service cuts the wall itself. The force acts for one physics step (ForceMode::Force), so a 3 kg
-// brick next to the blow leaves at about force / 60 / 3: some 33 units a second at the start of the
-// slide, 6 at its end, falling off with distance; an impulse of the same number would be 60 times that.
-void ExplodeWall(cw::SceneObject& wall, float force, float radius, const cw::Collision& collision) {
-  const cw::Vec3 centre = collision.contactPoints.empty() ? wall.transform.Position() : collision.contactPoints.front();
-  MultiplierBlock* block = wall.GetComponentInParent<MultiplierBlock>();
-  cw::SceneObject* bricks = block ? block->wallFracturesRoot.Get() : nullptr;
-  if (!bricks || bricks == &wall || wall.GetComponentInChildren<cw::Fracturable>(true)) {
-    cw::FractureService::Explode(wall, force, centre, radius);
-    return;
-  }
-  wall.SetActive(false);
-  bricks->SetActive(true);
-  // Standing bricks may leave their bodies and colliders switched off (nothing but the wall's face is
-  // struck before the blow, so they cost the physics step nothing): they come on now.
-  for (cw::Collider* collider : bricks->GetComponentsInChildren<cw::Collider>()) collider->SetEnabled(true);
-  const std::vector<cw::RigidBody*> bodies = bricks->GetComponentsInChildren<cw::RigidBody>();
-  for (cw::RigidBody* body : bodies) {
-    // A body just made dynamic is set up by the engine before it takes the push.
-    body->SetEnabled(true);
-    body->isKinematic = false;
-    body->AddExplosionForce(force, centre, radius, 0.0f, cw::ForceMode::Force);
-  }
-}
 
 }  // namespace
 
@@ -91,11 +55,13 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
   // A held object is the hand's club: the hand itself touches nothing meanwhile.
   if (grabbedObject) return;
 
-  if (o->tag == "ButtonR") {
-    if (auto* gap = o->GetComponentInParent<GapButtonsScript>()) gap->ButtonRPushed();
-  }
-  if (o->tag == "ButtonL") {
-    if (auto* gap = o->GetComponentInParent<GapButtonsScript>()) gap->ButtonLPushed();
+  // What the hand strikes answers first (a gap button presses, a vase breaks, a multiplier wall bursts);
+  // anything else on the scoring layer pays its point the first time it is touched.
+  bool answered = false;
+  if (StruckByHand* target = o->GetComponentInParent<StruckByHand>()) {
+    const bool firstTouch = o->layer == GrabbableObject::kScoringLayer && !HasSeen(o->InstanceId());
+    const float z = playerScript ? playerScript->transform().LocalPosition().z : 0.0f;
+    answered = target->OnStruckByHand({*o, collision, firstTouch, WallExplosionForce(z, startZMovement, endZMovement)});
   }
 
   GrabbableObject* grabbable = o->GetComponent<GrabbableObject>();
@@ -120,32 +86,9 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
     cw::EventChannel<ClubGrabbed>::Publish({o->name});
   }
 
-  if (!GrabbableObject::Remember(*this, *o)) return;
-
-  GameManager* gm = GameManager::instance;
-  if (o->tag == "Vase") {
-    cw::EventChannel<VaseSmashed>::Publish({o->name, o->transform.Position()});
-    GrabbableObject::PayPoint(*o, 9.0f);
-    if (PlayerScript* runner = playerScript.Get()) runner->AddSpeed(0.4f);
-    if (UIManager::instance && UIManager::instance->uIInGameCanvas) {
-      UIManager::instance->uIInGameCanvas->IncrementSideBar(0.032f);
-    }
-    if (EndVase* vase = o->GetComponentInParent<EndVase>()) vase->BreakVase();
-    cw::Haptics::Play(cw::HapticPreset::LightImpact);
-  } else if (o->tag == "BrickWall") {
-    if (MultiplierBlock* block = o->GetComponentInParent<MultiplierBlock>()) {
-      if (gm) gm->endMultiplier = block->multiplier;
-    }
-    const float z = playerScript ? playerScript->transform().LocalPosition().z : 0.0f;
-    const float force = WallExplosionForce(z, startZMovement, endZMovement);
-    const float radius = cw::Random::Range(5.0f, 15.0f);
-    ExplodeWall(*o, force, radius, collision);
-    cw::EventChannel<WallBroken>::Publish({o->name, force, radius, gm ? gm->endMultiplier : 0.0f});
-    cw::Haptics::Play(cw::HapticPreset::MediumImpact);
-  } else {
-    GrabbableObject::PayPoint(*o);
-    cw::Haptics::Play(cw::HapticPreset::LightImpact);
-  }
+  if (!GrabbableObject::Remember(*this, *o) || answered) return;
+  HandStrike::PayPoint(*o);
+  cw::Haptics::Play(cw::HapticPreset::LightImpact);
 }
 
 void InputController::OnTriggerEnter(cw::Collider& other) {

@@ -48,6 +48,12 @@ void GapButtonsScript::OnStart() {
   buttonR_mr = RendererOf(buttonR);
 }
 
+bool GapButtonsScript::OnStruckByHand(const HandStrike& strike) {
+  if (strike.struck.tag == "ButtonR") ButtonRPushed();
+  if (strike.struck.tag == "ButtonL") ButtonLPushed();
+  return false;
+}
+
 void GapButtonsScript::ButtonRPushed() {
   if (pressedR) return;
   pressedR = true;

@@ -7,12 +7,13 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+#include "obstacles/HandStrike.h"
 
 namespace cw {
 class MeshRenderer;
 }
 
-class GapButtonsScript : public cw::Component {
+class GapButtonsScript : public StruckByHand {
   CW_COMPONENT(GapButtonsScript)
 
  public:
@@ -30,6 +31,9 @@ class GapButtonsScript : public cw::Component {
   static constexpr float kSwingDegrees = 90.0f;
 
   void OnStart() override;
+  // A touch of a button (tagged "ButtonR" or "ButtonL") pushes it; its point, if it has one, is paid
+  // as any other first touch.
+  bool OnStruckByHand(const HandStrike& strike) override;
   void ButtonRPushed();
   void ButtonLPushed();
 

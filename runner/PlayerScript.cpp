@@ -50,6 +50,10 @@ void PlayerScript::Reflect(cw::TypeBuilder<PlayerScript>& t) {
       .Method("ActivateConfetti", &PlayerScript::ActivateConfetti);
 }
 
+void PlayerScript::OnCreate() {
+  cw::EventChannel<VaseSmashed>::Subscribe(this, [this](const VaseSmashed&) { AddSpeed(kVaseSpeedUp); });
+}
+
 void PlayerScript::OnStart() {
   // The ragdoll rides along inertly until death: the bones follow the animation, not the simulation.
   if (cw::SceneObject* root = skeletonRoot.Get()) {

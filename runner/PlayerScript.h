@@ -48,6 +48,10 @@ class PlayerScript : public cw::Component {
   static constexpr float kGroundRayTop = 2.0f;
   static constexpr float kGroundRayLength = 3.0f;
 
+  // Speed each vase the hand smashes on the end platform adds.
+  static constexpr float kVaseSpeedUp = 0.4f;
+
+  void OnCreate() override;
   void OnStart() override;
   void OnPhysicsStep() override;
 

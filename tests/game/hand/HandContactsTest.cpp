@@ -2,16 +2,74 @@
 // buttons blocked by a held object, checkpoints, lift volumes and the finish line.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "end/EndPlatform.h"
 #include "end/MultiplierBlock.h"
 #include "obstacles/GapButtonsScript.h"
+#include "obstacles/HandStrike.h"
 #include "runner/FlagCheckpoint.h"
 #include "tests/game/ContactsFixture.h"
 
 namespace contactstest {
+
+// An obstacle that notes each blow and answers in place of the point when told to.
+class StrikeRecorder : public StruckByHand {
+  CW_COMPONENT(StrikeRecorder)
+
+ public:
+  struct Blow {
+    const cw::SceneObject* struck;
+    bool firstTouch;
+    float force;
+  };
+  std::vector<Blow> blows;
+  bool answers = false;
+
+  bool OnStruckByHand(const HandStrike& strike) override {
+    blows.push_back({&strike.struck, strike.firstTouch, strike.force});
+    return answers;
+  }
+  static void Reflect(cw::TypeBuilder<StrikeRecorder>&) {}
+};
+CW_REGISTER_TEST_COMPONENT(StrikeRecorder)
+
 namespace {
 
 using HandContacts = ContactsTest;
+
+// The hand lets the nearest StruckByHand at or above what it touches answer every touch; the point of a
+// first touch is paid unless the answer takes its place.
+TEST_F(HandContacts, WhatIsStruckAnswersEveryTouchAndMayTakeThePointsPlace) {
+  Begin();
+  cw::SceneObject* item = cw::SceneObject::Create("Item");
+  auto* recorder = item->AddComponent<StrikeRecorder>();
+  cw::SceneObject* part = Piece("Part");
+  part->transform.SetParent(item);
+  ic->OnCollisionBegin(Hit(part));
+  ic->OnCollisionBegin(Hit(part));
+  ASSERT_EQ(recorder->blows.size(), 2u);
+  EXPECT_EQ(recorder->blows[0].struck, part);
+  EXPECT_TRUE(recorder->blows[0].firstTouch);
+  EXPECT_FALSE(recorder->blows[1].firstTouch);
+  EXPECT_FLOAT_EQ(recorder->blows[0].force, InputController::WallExplosionForce(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(gm->currentScore, 1);
+
+  recorder->answers = true;
+  cw::SceneObject* other = Piece("Other");
+  other->transform.SetParent(item);
+  ic->OnCollisionBegin(Hit(other));
+  EXPECT_EQ(recorder->blows.size(), 3u);
+  EXPECT_EQ(gm->currentScore, 1);
+  EXPECT_TRUE(ic->HasSeen(other->InstanceId()));
+
+  // Off the scoring layer: answered, never a first touch.
+  cw::SceneObject* ground = Piece("Ground", 8, "Ground");
+  ground->transform.SetParent(item);
+  ic->OnCollisionBegin(Hit(ground));
+  ASSERT_EQ(recorder->blows.size(), 4u);
+  EXPECT_FALSE(recorder->blows[3].firstTouch);
+}
 
 TEST_F(HandContacts, APieceScoresOncePerLevel) {
   Begin();
@@ -57,6 +115,8 @@ TEST_P(HandScoringLayer, OnlyTheScoringLayerScores) {
   Begin();
   const LayerCase& c = GetParam();
   cw::SceneObject* o = Piece("Thing", c.layer, c.tag);
+  // A multiplier wall answers the hand through its block.
+  if (std::string(c.tag) == "BrickWall") o->transform.SetParent(cw::SceneObject::Create("Block")->AddComponent<MultiplierBlock>()->Owner());
   ic->OnCollisionBegin(Hit(o));
   EXPECT_EQ(gm->currentScore, c.points);
   EXPECT_EQ(ic->HasSeen(o->InstanceId()), c.remembered);
@@ -315,6 +375,7 @@ TEST_F(HandContacts, AMultiplierWallSetsTheMultiplierWithoutPoints) {
 
   // A wall without prepared bricks and without a mesh to cut: still counted, nothing breaks.
   cw::SceneObject* bare = Piece("Bare", kScoring, "BrickWall");
+  bare->transform.SetParent(cw::SceneObject::Create("Block")->AddComponent<MultiplierBlock>()->Owner());
   ic->OnCollisionBegin(Hit(bare));
   EXPECT_TRUE(ic->HasSeen(bare->InstanceId()));
   EXPECT_EQ(gm->currentScore, 0);
