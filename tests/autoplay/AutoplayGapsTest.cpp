@@ -11,6 +11,7 @@
 
 #include "tests/autoplay/AutoplayFixture.h"
 #include "tests/autoplay/GeneratedLevels.h"
+#include "tests/support/CaseNames.h"
 
 using autoplaytest::AutoplayRun;
 using cw::autoplay::HumanLimits;
@@ -32,7 +33,14 @@ nlohmann::json GapsOnlyLevel(const std::vector<std::string>& gaps, const std::st
           {"startSpacingBuffer", 35}, {"coinAmount", 0},        {"trackItems", items}};
 }
 
-class AutoplayGaps : public testing::TestWithParam<std::pair<const char*, uint32_t>> {};
+// A track and the seed its generated level is built with.
+struct GapTrack {
+  const char* track;
+  uint32_t seed;
+  friend void PrintTo(const GapTrack& c, std::ostream* os) { *os << c.track << " seed" << c.seed; }
+};
+
+class AutoplayGaps : public testing::TestWithParam<GapTrack> {};
 
 }  // namespace
 
@@ -60,16 +68,10 @@ TEST_P(AutoplayGaps, FullSkillBridgesEveryGapKind) {
   EXPECT_TRUE(run.Completed()) << track;
 }
 
-// Cases are named by track and seed, so the names read the same on every run.
-std::string TrackAndSeed(const testing::TestParamInfo<std::pair<const char*, uint32_t>>& info) {
-  return std::string(info.param.first) + "_seed" + std::to_string(info.param.second);
-}
-INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps,
-                         testing::Values(std::make_pair("LongBends", 201u), std::make_pair("RollingHills", 202u)),
-                         TrackAndSeed);
+INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps, testing::Values(GapTrack{"LongBends", 201}, GapTrack{"RollingHills", 202}),
+                         cw::test::CaseName());
 INSTANTIATE_TEST_SUITE_P(DISABLED_OpenTracks, AutoplayGaps,
-                         testing::Values(std::make_pair("Horseshoe", 200u), std::make_pair("SCurves", 203u)),
-                         TrackAndSeed);
+                         testing::Values(GapTrack{"Horseshoe", 200}, GapTrack{"SCurves", 203}), cw::test::CaseName());
 
 // A gap plank that comes soon after a wall, its plank far out to one side: it is pushed into place while
 // it is still ahead of the runner, and what is left of the wall he has passed does not keep the hand

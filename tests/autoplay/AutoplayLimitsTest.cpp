@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tests/autoplay/AutoplayFixture.h"
+#include "tests/support/CaseNames.h"
 
 using autoplaytest::AutoplayRun;
 using autoplaytest::kDt;
@@ -19,6 +20,7 @@ struct LimitCase {
   const char* skill;
   const char* level;
   uint64_t seed;
+  friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.skill << " " << c.level << " seed" << c.seed; }
 };
 
 class AutoplayLimits : public ::testing::TestWithParam<LimitCase> {};
@@ -62,10 +64,7 @@ TEST_P(AutoplayLimits, FingerSpeedAndReactionTimeAreKeptThroughAWholeRun) {
 INSTANTIATE_TEST_SUITE_P(Skills, AutoplayLimits,
                          ::testing::Values(LimitCase{"full", "Level01", 1}, LimitCase{"casual", "Level01", 2},
                                            LimitCase{"full", "Level03", 3}),
-                         [](const auto& info) {
-                           return std::string(info.param.skill) + "_" + info.param.level + "_seed" +
-                                  std::to_string(info.param.seed);
-                         });
+                         cw::test::CaseName());
 
 TEST(AutoplayLimitsTable, CasualIsNeverFasterThanFull) {
   const HumanLimits& full = HumanLimits::Full();

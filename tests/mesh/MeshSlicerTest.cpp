@@ -3,6 +3,7 @@
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/Primitives.h"
 #include "tests/mesh/MeshTestUtil.h"
+#include "tests/support/CaseNames.h"
 
 namespace cw {
 namespace {
@@ -44,7 +45,8 @@ TEST_P(CubeThroughMiddle, CountsAndClosure) {
 
 // Open cut: the rim of the cut is the 8 segments around the square.
 INSTANTIATE_TEST_SUITE_P(Fill, CubeThroughMiddle,
-                         ::testing::Values(CubeCase{true, 22, 0}, CubeCase{false, 14, 8}));
+                         ::testing::Values(CubeCase{true, 22, 0}, CubeCase{false, 14, 8}),
+                         cw::test::CaseName());
 
 TEST(MeshSlicer, CapFacesOutOfEachPiece) {
   auto cube = Primitives::Box(Vec3(1));

@@ -5,6 +5,7 @@
 #include "engine/scene/Assets.h"
 #include "tests/physics/PhysicsFixture.h"
 #include "tests/physics/Recorder.h"
+#include "tests/support/CaseNames.h"
 
 namespace cw::test {
 
@@ -48,6 +49,9 @@ TEST_F(ContactEventsTest, DynamicAgainstStaticBeginsOnceWhileResting) {
 
 // How the collider that passes through the trigger is carried.
 enum class Mover { Kinematic, Dynamic, NoBody };
+void PrintTo(Mover m, std::ostream* os) {
+  *os << (m == Mover::Kinematic ? "Kinematic" : m == Mover::Dynamic ? "Dynamic" : "NoBody");
+}
 
 class TriggerOrder : public PhysicsFixture, public ::testing::WithParamInterface<Mover> {};
 
@@ -74,7 +78,8 @@ TEST_P(TriggerOrder, EnterStayExitInOrder) {
   EXPECT_EQ(log, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Movers, TriggerOrder, ::testing::Values(Mover::Kinematic, Mover::Dynamic, Mover::NoBody));
+INSTANTIATE_TEST_SUITE_P(Movers, TriggerOrder, ::testing::Values(Mover::Kinematic, Mover::Dynamic, Mover::NoBody),
+                         cw::test::CaseName());
 
 TEST_F(ContactEventsTest, EventsSurviveDestructionInsideCallbacks) {
   std::vector<std::string> log;

@@ -11,6 +11,7 @@
 #include "engine/mesh/Primitives.h"
 #include "tests/physics/PhysicsFixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/CaseNames.h"
 
 namespace cw::test {
 
@@ -62,7 +63,8 @@ TEST_P(FreezeCodes, FrozenAxesHoldExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, FreezeCodes,
-                         ::testing::Values(FreezeCase{118, true, true, false}, FreezeCase{124, false, true, true}));
+                         ::testing::Values(FreezeCase{118, true, true, false}, FreezeCase{124, false, true, true}),
+                         cw::test::CaseName());
 
 TEST_F(RigidBodyTest, ExplosionPushesAwayWithLinearFallOff) {
   physics->SetGravity(Vec3(0.0f));
@@ -328,7 +330,9 @@ TEST_F(RigidBodyTest, ChildCollidersFormOneBodyUntilMovedAway) {
 struct SpeedCase {
   CollisionDetection mode;
   bool stopsAtWall;
-  friend void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
+  friend void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << EnumNames<CollisionDetection>::names[static_cast<size_t>(c.mode)];
+  }
 };
 
 class DetectionModes : public PhysicsFixture, public ::testing::WithParamInterface<SpeedCase> {};
@@ -352,7 +356,8 @@ TEST_P(DetectionModes, FastBallAndThinWall) {
 INSTANTIATE_TEST_SUITE_P(Modes, DetectionModes,
                          ::testing::Values(SpeedCase{CollisionDetection::Discrete, false},
                                            SpeedCase{CollisionDetection::Continuous, true},
-                                           SpeedCase{CollisionDetection::ContinuousSpeculative, true}));
+                                           SpeedCase{CollisionDetection::ContinuousSpeculative, true}),
+                         cw::test::CaseName());
 
 TEST_F(RigidBodyTest, MeshColliderIsConcaveWhenKinematicAndAHullWhenDynamic) {
   // A bowl-like open box (no top): a ball dropped in a kinematic one rests on its floor inside.

@@ -1,5 +1,7 @@
 #include "engine/platform/Input.h"
 
+#include "tests/support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +47,7 @@ struct Script {
     const char* name;
     std::vector<std::vector<Step>> frames;  // events injected before each frame's update
     std::vector<std::vector<std::string>> expected;
+    friend void PrintTo(const Script& c, std::ostream* os) { *os << c.name; }
 };
 
 class TouchScripts : public ::testing::TestWithParam<Script> {};
@@ -89,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{{4, P::Moved, 10, 10}, {4, P::Stationary, 10, 10}}, {{4, P::Ended, 10, 10}}}, {{}, {}}},
         Script{"a move to the same spot stays stationary",
                {{{2, P::Began, 8, 8}}, {{2, P::Moved, 8, 8}}}, {{"0:Began@8,8 d0,0"}, {"0:Stationary@8,8 d0,0"}}}),
-    [](const ::testing::TestParamInfo<Script>& info) { return "script" + std::to_string(info.index); });
+    test::CaseName());
 
 TEST(Input, GetTouchOutOfRangeGivesADefaultTouch) {
     Input::Reset();

@@ -10,6 +10,7 @@
 #include "obstacles/HandStrike.h"
 #include "runner/FlagCheckpoint.h"
 #include "tests/game/ContactsFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace contactstest {
 
@@ -107,6 +108,7 @@ struct LayerCase {
   int layer;
   int points;
   bool remembered;
+  friend void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.tag << " on layer " << c.layer; }
 };
 
 class HandScoringLayer : public ContactsTest, public ::testing::WithParamInterface<LayerCase> {};
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandScoringLayer,
                                            LayerCase{"Obstacle", 0, 0, false}, LayerCase{"Vase", 9, 0, false},
                                            LayerCase{"BrickWall", 0, 0, false}, LayerCase{"Ground", 8, 0, false},
                                            // A multiplier wall on the scoring layer sets the multiplier, pays nothing.
-                                           LayerCase{"BrickWall", 10, 0, true}));
+                                           LayerCase{"BrickWall", 10, 0, true}),
+                         cw::test::CaseName());
 
 TEST_F(HandContacts, AGrabAndAPointComeFromOneContact) {
   Begin();
@@ -250,6 +253,7 @@ struct LiftCase {
   float height;
   float yPosMin;
   float expected;
+  friend void PrintTo(const LiftCase& c, std::ostream* os) { *os << "volume at " << c.height << " floor " << c.yPosMin; }
 };
 
 class HandLift : public ContactsTest, public ::testing::WithParamInterface<LiftCase> {};
@@ -284,7 +288,8 @@ TEST_F(ContactsTest, ALiftVolumeOnAHillLiftsTheHandByItsHeightAboveTheRunner) {
 INSTANTIATE_TEST_SUITE_P(Cases, HandLift,
                          ::testing::Values(LiftCase{3.5f, 0.0f, 3.5f}, LiftCase{12.0f, 0.0f, 8.0f},
                                            LiftCase{8.0f, 0.0f, 8.0f}, LiftCase{-2.0f, 0.0f, 0.0f},
-                                           LiftCase{1.0f, 2.75f, 2.75f}));
+                                           LiftCase{1.0f, 2.75f, 2.75f}),
+                         cw::test::CaseName());
 
 TEST_F(HandContacts, LeavingAVolumeIdlesTheHandOnlyWithTheFingerUp) {
   Begin();
@@ -326,6 +331,9 @@ TEST_F(HandContacts, TheFinishLineCountsOnce) {
 
 struct ForceCase {
   float z, start, end, force;
+  friend void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << "at " << c.z << " of " << c.start << " to " << c.end;
+  }
 };
 
 class WallForce : public ::testing::TestWithParam<ForceCase> {};
@@ -339,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallForce,
                          ::testing::Values(ForceCase{10.0f, 10.0f, 60.0f, 6000.0f}, ForceCase{60.0f, 10.0f, 60.0f, 1000.0f},
                                            ForceCase{30.0f, 10.0f, 60.0f, 4000.0f},  // 40 % of the slide
                                            ForceCase{70.0f, 10.0f, 60.0f, 0.0f},     // past the end, not clamped
-                                           ForceCase{3.0f, 0.0f, 0.0f, 6000.0f}));   // no slide yet
+                                           ForceCase{3.0f, 0.0f, 0.0f, 6000.0f}),  // no slide yet
+                         cw::test::CaseName());
 
 TEST_F(HandContacts, AMultiplierWallSetsTheMultiplierWithoutPoints) {
   Begin();

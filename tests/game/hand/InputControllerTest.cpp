@@ -19,6 +19,7 @@
 #include "game/GameManager.h"
 #include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ struct ScreenCase {
   int width;
   float radius;
   float slide;
+  friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << " pixels wide"; }
 };
 
 class HandScreens : public HandSteering, public ::testing::WithParamInterface<ScreenCase> {};
@@ -131,7 +133,8 @@ TEST_P(HandScreens, DragIsScaledFromPixelsAndCappedPerFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, HandScreens,
                          ::testing::Values(ScreenCase{1080, 72.0f, 60.0f / 1080.0f}, ScreenCase{1200, 80.0f, 0.05f},
-                                           ScreenCase{2400, 160.0f, 0.05f}, ScreenCase{720, 48.0f, 60.0f / 720.0f}));
+                                           ScreenCase{2400, 160.0f, 0.05f}, ScreenCase{720, 48.0f, 60.0f / 720.0f}),
+                         cw::test::CaseName());
 
 // The per-frame clamps are one 60 Hz frame's step: the hand's top speed per second is the same at any
 // frame rate, up to four frames' worth in one long frame, and the tilt reads as at 60 Hz.
@@ -139,6 +142,7 @@ struct FrameRateCase {
   const char* name;
   float dt;
   float steps;  // 60 Hz clamps this frame is worth
+  friend void PrintTo(const FrameRateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HandFrameRates : public HandSteering, public ::testing::WithParamInterface<FrameRateCase> {};

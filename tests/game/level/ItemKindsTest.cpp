@@ -95,6 +95,7 @@ struct BadRow {
   const char* name;
   const char* field;  // where the message must point
   json row;
+  friend void PrintTo(const BadRow& c, std::ostream* os) { *os << c.name; }
 };
 
 class ItemKindsFaults : public ItemKindsTest, public testing::WithParamInterface<BadRow> {};

@@ -66,6 +66,7 @@ struct BadCase {
   const char* field;  // where the message must point
   json item;          // the one item (null: none)
   json patch;         // top-level fields replaced
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelDefinerFaults : public LevelDefinerTest, public testing::WithParamInterface<BadCase> {};

@@ -11,6 +11,7 @@
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
 #include "tests/support/GameWorldTest.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ TEST_P(GapWalkTest, TheRunnerCrossesOnlyWhenTheHandStruckBothButtons) {
   EXPECT_EQ(runner->isDead, !steered);  // unsteered, he walks into the gap
 }
 
-INSTANTIATE_TEST_SUITE_P(SteeredOrNot, GapWalkTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SteeredOrNot, GapWalkTest, ::testing::Bool(),
+                         cw::test::CaseName());
 
 TEST_P(GapHeadingTest, TheHandPushesTheLeverToItsEndAndTheRunnerCrosses) {
   cw::SceneObject* item = PlaceAndCut("Items/GapSlideLever");

@@ -29,6 +29,7 @@
 #include "runner/ShieldScript.h"
 #include "tests/game/ItemKindRows.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ TEST_P(LooseKinds, AreLoosePiecesOnTheScoringLayer) {
   EXPECT_GE(pieces, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, LooseKinds, ::testing::ValuesIn(kLooseKinds));
+INSTANTIATE_TEST_SUITE_P(Items, LooseKinds, ::testing::ValuesIn(kLooseKinds),
+                         cw::test::CaseName());
 
 // The bounds of an object's solid colliders.
 struct Box {

@@ -9,6 +9,7 @@
 #include "obstacles/SlideLock.h"
 #include "ui/PlusOneScript.h"
 #include "tests/game/ContactsFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace contactstest {
 namespace {
@@ -19,6 +20,7 @@ struct KillCase {
   float height;
   bool phasing;
   bool survives;
+  friend void PrintTo(const KillCase& c, std::ostream* os) { *os << "at " << c.height << (c.phasing ? " phasing" : ""); }
 };
 
 class PieceKillHeight : public ContactsTest, public ::testing::WithParamInterface<KillCase> {};
@@ -38,12 +40,16 @@ TEST_P(PieceKillHeight, DestroysAFallenPieceUnlessItIsPhasing) {
 INSTANTIATE_TEST_SUITE_P(Cases, PieceKillHeight,
                          ::testing::Values(KillCase{-10.0f, false, false}, KillCase{-9.99f, false, true},
                                            KillCase{-30.0f, false, false}, KillCase{-30.0f, true, true},
-                                           KillCase{0.5f, false, true}));
+                                           KillCase{0.5f, false, true}),
+                         cw::test::CaseName());
 
 struct KnockCase {
   cw::Vec3 velocity;
   float limit;
   cw::Vec3 expected;  // after one physics step, gravity aside
+  friend void PrintTo(const KnockCase& c, std::ostream* os) {
+    *os << "moving " << c.velocity.x << " " << c.velocity.y << " " << c.velocity.z << " limit " << c.limit;
+  }
 };
 
 class PieceKnockSpeed : public ContactsTest, public ::testing::WithParamInterface<KnockCase> {};
@@ -68,13 +74,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PieceKnockSpeed,
                          ::testing::Values(KnockCase{{60.0f, 5.0f, 0.0f}, 18.0f, {18.0f, 5.0f, 0.0f}},
                                            KnockCase{{30.0f, 0.0f, -40.0f}, 10.0f, {6.0f, 0.0f, -8.0f}},
                                            KnockCase{{10.0f, -30.0f, 0.0f}, 18.0f, {10.0f, -30.0f, 0.0f}},
-                                           KnockCase{{60.0f, 0.0f, 0.0f}, 0.0f, {60.0f, 0.0f, 0.0f}}));
+                                           KnockCase{{60.0f, 0.0f, 0.0f}, 0.0f, {60.0f, 0.0f, 0.0f}}),
+                         cw::test::CaseName());
 
 struct WakeCase {
   bool kinematicStriker;
   float impactSpeed;
   bool underWall;  // the pieces sit under an obstacle root
   bool wakes;
+  friend void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << (c.kinematicStriker ? "kinematic" : "dynamic") << " at " << c.impactSpeed << (c.underWall ? " under a wall" : " alone");
+  }
 };
 
 class PieceWakesItsWall : public ContactsTest, public ::testing::WithParamInterface<WakeCase> {};
@@ -105,7 +115,8 @@ TEST_P(PieceWakesItsWall, OnAHardHit) {
 INSTANTIATE_TEST_SUITE_P(Cases, PieceWakesItsWall,
                          ::testing::Values(WakeCase{true, 0.5f, true, true}, WakeCase{false, 6.0f, true, true},
                                            WakeCase{false, 1.0f, true, false},
-                                           WakeCase{true, 6.0f, false, false}));
+                                           WakeCase{true, 6.0f, false, false}),
+                         cw::test::CaseName());
 
 TEST_F(Obstacles, APieceAtTheFinishLineShrinksForTwoSecondsThenGoes) {
   cw::SceneObject* o = Piece("Cube");
@@ -181,6 +192,10 @@ struct LockCase {
   cw::Vec3 euler;  // the obstacle's turn
   int32_t code;
   bool worldAxes;  // the code refers to the world's axes, not the obstacle's
+  friend void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << "yaw " << c.euler.y;
+    if (c.euler.x != 0.0f) *os << " pitch " << c.euler.x;
+  }
 };
 
 class PlankLock : public ::testing::TestWithParam<LockCase> {};
@@ -202,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlankLock,
                                            LockCase{{0, 180, 0}, 124, true}, LockCase{{0, -90, 0}, 118, true},
                                            LockCase{{0, 15, 0}, 124, false}, LockCase{{0, 30, 0}, 124, false},
                                            LockCase{{0, 45, 0}, 124, false}, LockCase{{0, 200, 0}, 124, false},
-                                           LockCase{{6, 0, 0}, 124, false}));  // a rising stretch
+                                           LockCase{{6, 0, 0}, 124, false}),  // a rising stretch
+                         cw::test::CaseName());
 
 TEST_F(Obstacles, APlankOnADiagonalStretchSlidesOnlyAlongTheObstaclesSide) {
   PlankObstacle* p = MakePlank(30.0f);
@@ -231,6 +247,7 @@ TEST_F(Obstacles, APlankTurnedAcrossTheWorldSlidesAlongZ) {
 struct WindowCase {
   float x;
   bool inPlace;
+  friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << "x " << c.x; }
 };
 
 class PlankWindow : public ContactsTest, public ::testing::WithParamInterface<WindowCase> {};
@@ -246,7 +263,8 @@ TEST_P(PlankWindow, CountsTheBoundsAsInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlankWindow,
                          ::testing::Values(WindowCase{1.25f, true}, WindowCase{-1.25f, true}, WindowCase{0.0f, true},
-                                           WindowCase{1.26f, false}, WindowCase{-1.26f, false}));
+                                           WindowCase{1.26f, false}, WindowCase{-1.26f, false}),
+                         cw::test::CaseName());
 
 TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
   gm->plusOnePrefab = cw::Template::FromNode(

@@ -16,6 +16,7 @@
 #include "runner/PlayerSensor.h"
 #include "tests/game/ItemKindRows.h"
 #include "tests/game/ContactsFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace contactstest {
 namespace {
@@ -95,7 +96,8 @@ TEST_P(WallsAtRest, StandStillUntilStruck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, WallsAtRest,
-                         ::testing::ValuesIn(gametest::ShippedKindNames({"Wall", "Shield", "Plank"})));
+                         ::testing::ValuesIn(gametest::ShippedKindNames({"Wall", "Shield", "Plank"})),
+                         cw::test::CaseName());
 
 TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   cw::SceneObject* wall = Place("CubesWall_4x3");
@@ -257,7 +259,8 @@ TEST_P(PlankPush, TheHandPushesThePlankIntoPlaceForFivePoints) {
   EXPECT_NEAR(plank->plank->transform.LocalPosition().y, 0.2f, 1e-4f);  // it slides, it does not fall
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, PlankPush, ::testing::Values("PlanksVertical1", "PlanksHorizontal1"));
+INSTANTIATE_TEST_SUITE_P(Items, PlankPush, ::testing::Values("PlanksVertical1", "PlanksHorizontal1"),
+                         cw::test::CaseName());
 
 class WallBlast : public WallPhysics, public ::testing::WithParamInterface<float> {};
 
@@ -293,7 +296,8 @@ TEST_P(WallBlast, BricksFlyAtAReadableSpeed) {
   EXPECT_LT(fastest, 40.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shares, WallBlast, ::testing::Values(0.0f, 0.4f, 1.0f));
+INSTANTIATE_TEST_SUITE_P(Shares, WallBlast, ::testing::Values(0.0f, 0.4f, 1.0f),
+                         cw::test::CaseName());
 
 }  // namespace
 }  // namespace contactstest

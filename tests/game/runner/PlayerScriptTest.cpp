@@ -28,6 +28,7 @@
 #include "runner/PlayerScript.h"
 #include "tests/game/TraceEvents.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -201,6 +202,9 @@ struct EndCase {
   PlayerScript::EndOfPathInstruction rule;
   float travelled;  // distance along the 50-unit path after the walk
   float expectedZ;
+  friend void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << cw::EnumNames<PlayerScript::EndOfPathInstruction>::names[static_cast<size_t>(c.rule)] << " after " << c.travelled;
+  }
 };
 
 class RunnerPathEnd : public RunnerMotion, public ::testing::WithParamInterface<EndCase> {};
@@ -223,11 +227,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, RunnerPathEnd,
                          ::testing::Values(EndCase{PlayerScript::EndOfPathInstruction::Loop, 60.0f, 0.0f},
                                            EndCase{PlayerScript::EndOfPathInstruction::Stop, 60.0f, 40.0f},
                                            EndCase{PlayerScript::EndOfPathInstruction::Stop, 500.0f, 40.0f},
-                                           EndCase{PlayerScript::EndOfPathInstruction::Reverse, 60.0f, 30.0f}));
+                                           EndCase{PlayerScript::EndOfPathInstruction::Reverse, 60.0f, 30.0f}),
+                         cw::test::CaseName());
 
 struct GroundCase {
   float top;  // world height of the ground surface
   bool dies;
+  friend void PrintTo(const GroundCase& c, std::ostream* os) { *os << "ground at " << c.top; }
 };
 
 class RunnerGround : public RunnerMotion, public ::testing::WithParamInterface<GroundCase> {};
@@ -246,7 +252,8 @@ TEST_P(RunnerGround, OnlyGroundInsideTheBandHoldsHim) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, RunnerGround,
                          ::testing::Values(GroundCase{0.0f, false}, GroundCase{1.9f, false}, GroundCase{-0.9f, false},
-                                           GroundCase{-1.5f, true}, GroundCase{2.5f, true}));
+                                           GroundCase{-1.5f, true}, GroundCase{2.5f, true}),
+                         cw::test::CaseName());
 
 TEST_F(RunnerMotion, WalkingOffTheGroundMakesHimARagdoll) {
   // Ground ends at z = 3; the ray also ignores a trigger volume on the ground layer beyond it.

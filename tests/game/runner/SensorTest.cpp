@@ -8,6 +8,7 @@
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
 #include "tests/game/ContactsFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace contactstest {
 namespace {
@@ -68,7 +69,8 @@ TEST_P(SensorImpulse, TheRagdollTakesTwentyTimesTheObstaclesVelocity) {
   EXPECT_NEAR(glm::length(body->Velocity()), 2.0f * glm::length(v), 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, SensorImpulse, ::testing::Values(0.0f, -3.0f, -8.0f));
+INSTANTIATE_TEST_SUITE_P(Speeds, SensorImpulse, ::testing::Values(0.0f, -3.0f, -8.0f),
+                         cw::test::CaseName());
 
 TEST_F(Sensor, AnObstacleColliderBelowItsBodyCountsToo) {
   Begin();
@@ -83,6 +85,9 @@ struct IgnoredCase {
   const char* tag;
   bool gameStarted;
   bool withBody;
+  friend void PrintTo(const IgnoredCase& c, std::ostream* os) {
+    *os << c.tag << (c.gameStarted ? " running" : " not running") << (c.withBody ? " with body" : " without body");
+  }
 };
 
 class SensorIgnores : public Sensor, public ::testing::WithParamInterface<IgnoredCase> {};
@@ -107,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SensorIgnores,
                                            IgnoredCase{"Obstacle", true, false},    // a body-less obstacle
                                            IgnoredCase{"Checkers", true, false},    // a finish line off any platform
                                            IgnoredCase{"Untagged", true, true}, IgnoredCase{"Ground", true, true},
-                                           IgnoredCase{"Vase", true, true}));
+                                           IgnoredCase{"Vase", true, true}),
+                         cw::test::CaseName());
 
 TEST_F(Sensor, ACheckpointEndsTheBoost) {
   Begin();
