@@ -4,7 +4,8 @@
 // as last.case (first line: the asset path; the rest: the file as it was fed), which is the form of
 // the regression cases under tests/fuzz/regressions/ that --replay plays.
 //
-//   cw_content_fuzz [--cases N] [--seed S] [--play-every K] [--only I] [--replay DIR] [--work DIR]
+//   cw_content_fuzz [--cases N] [--seed S] [--play-every K] [--cross-every K] [--only I] [--replay DIR]
+//                   [--work DIR]
 //
 // Each case is made from (seed, case number) alone, so `--seed S --only I` repeats one case.
 #include <signal.h>
@@ -65,6 +66,7 @@ struct Fuzzer {
   std::vector<std::string> paths;     // every asset path of the shipped content
   std::vector<std::string> levelNames;  // the game controller's, to start the game on a mutated level
   int cases = 0, played = 0, disagreements = 0;
+  int crossEvery = 4;  // the cross-file checks run on every K-th case (they load most of the content)
 
   void Setup(const fs::path& source, const fs::path& workDir) {
     work = workDir;
@@ -132,7 +134,7 @@ struct Fuzzer {
     const std::string original = ReadAll(file);
     WriteAll(file, text);
     alarm(kCaseSeconds);
-    const size_t problems = Check(path, play || cases % 4 == 0);
+    const size_t problems = Check(path, play || cases % crossEvery == 0);
     if (play) {
       const int rc = Play(path);
       // What --check-content passes, the game plays: a refusal the check did not name is a fault too.
@@ -152,7 +154,7 @@ struct Fuzzer {
 int main(int argc, char** argv) {
   long long caseCount = 300, only = -1;
   unsigned long long seed = 1;
-  int playEvery = 10;
+  int playEvery = 10, crossEvery = 4;
   std::string replay, workDir, source = std::string(CW_SOURCE_DIR) + "/content";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -160,12 +162,14 @@ int main(int argc, char** argv) {
     if (a == "--cases") caseCount = std::atoll(next().c_str());
     else if (a == "--seed") seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--play-every") playEvery = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--cross-every") crossEvery = std::max(1, std::atoi(next().c_str()));
     else if (a == "--only") only = std::atoll(next().c_str());
     else if (a == "--replay") replay = next();
     else if (a == "--work") workDir = next();
     else if (a == "--content") source = next();
     else {
-      std::cerr << "usage: cw_content_fuzz [--cases N] [--seed S] [--play-every K] [--only I] [--replay DIR] [--work DIR]\n";
+      std::cerr << "usage: cw_content_fuzz [--cases N] [--seed S] [--play-every K] [--cross-every K] [--only I] "
+                   "[--replay DIR] [--work DIR]\n";
       return 2;
     }
   }
@@ -175,6 +179,7 @@ int main(int argc, char** argv) {
   cw::ContentErrors::SetQuiet(true);
 
   Fuzzer f;
+  f.crossEvery = crossEvery;
   f.Setup(source, workDir);
   const auto start = std::chrono::steady_clock::now();
   if (!replay.empty()) {
