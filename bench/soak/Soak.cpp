@@ -1,7 +1,9 @@
 // Soak: plays the shipped game headless for a long stretch of game time (30 minutes unless told
 // otherwise), level after level, and prints resident memory and the heap in use at every level
-// build. The memory must stay flat after the first level: it prints the spread and exits 1 when it is
-// over the limit (2 MB unless told otherwise).
+// build. Each level's templates stay cached once loaded, so memory grows until every level has been
+// built once; from then on it must stay flat: it prints the spread after that first round and exits 1
+// when it is over the limit (2 MB unless told otherwise). tools/soak.py does the same for the game
+// itself playing with --autoplay.
 //
 //   cw_soak [--minutes M] [--limit-mb L] [--content DIR]
 //
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
     double gameSeconds, residentMb, heapMb;
   };
   std::vector<Sample> samples;
+  size_t roundDone = 0;  // the first sample taken after every level had been built once
+  std::set<int32_t> levelsBuilt;
   {
     cw::World world;
     world.AddSystem(std::make_unique<cw::Input>());
@@ -102,6 +107,8 @@ int main(int argc, char** argv) {
       if (restart && ++falls % 2 == 0) game->IncrementLevel();
       // The heap is read before the next build starts, with the last level's pieces gone.
       samples.push_back({builds, now, ResidentMb(), HeapMb()});
+      levelsBuilt.insert(game->currentLevelActual);
+      if (roundDone == 0 && levelsBuilt.size() >= game->levelNames.size()) roundDone = samples.size();
       std::printf("%6d %10.1f %12.2f %10.2f\n", builds, now, samples.back().residentMb, samples.back().heapMb);
       std::fflush(stdout);
       ++builds;
@@ -111,22 +118,24 @@ int main(int argc, char** argv) {
   cw::Analytics::Close();
   cw::SaveStore::Close();
   std::filesystem::remove_all(data);
-  if (samples.size() < 3) {
-    std::printf("soak: only %zu level builds in %.0f minutes; nothing to compare\n", samples.size(), minutes);
+  if (roundDone == 0 || samples.size() < roundDone + 2) {
+    std::printf("soak: %zu level builds in %.0f minutes, not enough to compare after every level was built once\n",
+                samples.size(), minutes);
     return 1;
   }
-  // From the second sample on: the first level warms every cache (templates, meshes, materials).
-  double lo = samples[1].residentMb, hi = lo, heapLo = samples[1].heapMb, heapHi = heapLo;
-  for (size_t i = 1; i < samples.size(); ++i) {
+  const size_t from = roundDone;
+  double lo = samples[from].residentMb, hi = lo, heapLo = samples[from].heapMb, heapHi = heapLo;
+  for (size_t i = from; i < samples.size(); ++i) {
     lo = std::min(lo, samples[i].residentMb);
     hi = std::max(hi, samples[i].residentMb);
     heapLo = std::min(heapLo, samples[i].heapMb);
     heapHi = std::max(heapHi, samples[i].heapMb);
   }
-  const double heapPerBuild = (samples.back().heapMb - samples[1].heapMb) * 1024.0 / static_cast<double>(samples.size() - 2);
-  std::printf("soak: %zu level builds in %.0f minutes of game time; after the first: resident %.2f..%.2f MB (spread %.2f), "
-              "heap %.2f..%.2f MB (%.1f KB per build)\n",
-              samples.size(), minutes, lo, hi, hi - lo, heapLo, heapHi, heapPerBuild);
+  const double residentPerBuild =
+      (samples.back().residentMb - samples[from].residentMb) * 1024.0 / static_cast<double>(samples.size() - 1 - from);
+  std::printf("soak: %zu level builds in %.0f minutes of game time; from build %d on (every level built once): "
+              "resident %.2f..%.2f MB (spread %.2f, %.1f KB per build), heap %.2f..%.2f MB\n",
+              samples.size(), minutes, samples[from].build, lo, hi, hi - lo, residentPerBuild, heapLo, heapHi);
   const bool flat = hi - lo <= limitMb;
   std::printf("soak: %s (limit %.1f MB)\n", flat ? "flat" : "GROWING", limitMb);
   return flat ? 0 : 1;

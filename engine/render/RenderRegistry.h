@@ -6,6 +6,8 @@
 // The list keeps creation order (Camera::Main and Light::Main take the first drawn one). Leaving is
 // O(1): each component keeps its slot, a removed slot is only emptied, and the next All() closes the
 // gaps in one pass, so destroying thousands of pieces at once costs one sweep rather than one each.
+// Adding closes them as well once more than half the list is gaps, so the list stays as long as the
+// components alive even where nothing draws.
 //
 // Assets cached in statics (templates with cameras, lights, renderers) are torn down at exit, possibly
 // after this list: once the list is gone, adding and removing do nothing.
@@ -28,10 +30,15 @@ public:
         if (s.holes > 0) s.Compact();
         return s.items;
     }
+    // How many entries the list holds now, gaps included (what it costs in memory).
+    static size_t Listed() { return Get().items.size(); }
     // `slot` is the component's own record of where it stands (start it at SIZE_MAX).
     static void Add(T* item, size_t& slot) {
         if (gone_) return;
         State& s = Get();
+        // Without a renderer (headless runs) nothing calls All(), so the gaps are closed here too once
+        // they are the larger part of the list: otherwise every level's pieces would stay listed.
+        if (s.holes > kCompactAfter && s.holes * 2 > s.items.size()) s.Compact();
         slot = s.items.size();
         s.items.push_back(item);
         s.slots.push_back(&slot);
@@ -54,6 +61,7 @@ public:
     }
 
 private:
+    static constexpr size_t kCompactAfter = 256;
     struct State {
         std::vector<T*> items;
         std::vector<size_t*> slots;  // parallel to items: where each component keeps its index

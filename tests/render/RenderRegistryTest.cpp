@@ -45,6 +45,23 @@ TEST_F(RenderRegistryTest, RemovalsKeepCreationOrder) {
     EXPECT_EQ(RenderRegistry<MeshRenderer>::All(), kept);
 }
 
+// Where nothing draws (a headless run) nobody asks for the list, yet level after level of renderers
+// made and destroyed must not stay listed: the list holds at most about twice the live ones.
+TEST_F(RenderRegistryTest, GapsCloseWithoutARendererAsking) {
+    const size_t before = RenderRegistry<MeshRenderer>::Listed();
+    std::vector<MeshRenderer*> kept;
+    for (int level = 0; level < 20; ++level) {
+        std::vector<MeshRenderer*> made;
+        for (int i = 0; i < 1000; ++i) made.push_back(Renderer(i));
+        kept.push_back(made.back());  // one piece of each level lives on
+        made.pop_back();
+        for (MeshRenderer* r : made) SceneObject::Destroy(r->Owner());
+        world.Frame(0.02f);
+        EXPECT_LE(RenderRegistry<MeshRenderer>::Listed(), before + 2 * (kept.size() + 1000)) << "level " << level;
+    }
+    EXPECT_EQ(RenderRegistry<MeshRenderer>::All(), kept);
+}
+
 // The main camera is the first drawn one in creation order, also after an earlier one is gone.
 TEST_F(RenderRegistryTest, MainCameraFollowsCreationOrder) {
     Camera* a = SceneObject::Create("A")->AddComponent<Camera>();
