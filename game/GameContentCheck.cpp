@@ -5,7 +5,11 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "game/GameManager.h"
 #include "level/LevelDefiner.h"
+#include "ui/PlusOneScript.h"
 
 namespace {
 
@@ -97,3 +101,20 @@ int GameContentCheck::CheckScene(const std::string& scenePath) {
 }
 
 CW_CONTENT_CHECK(GameControllerLevels, [] { GameContentCheck::CheckScene(); });
+
+bool GameContentCheck::CheckFloatingScore(GameManager& game, const std::string& file) {
+  const cw::Template* text = game.plusOnePrefab.get();
+  if (!text || !text->Root() || text->Root()->GetComponentInChildren<PlusOneScript>(true)) return true;
+  std::string path;
+  for (const cw::SceneObject* o = game.Owner(); o; o = o->Parent()) path = o->name + (path.empty() ? "" : "/" + path);
+  cw::ContentErrors::Report(file, path + ": GameManager.plusOnePrefab",
+                            "the template \"" + text->assetPath +
+                                "\" has no PlusOneScript: floating scores would never go away, so none are shown");
+  game.plusOnePrefab.reset();
+  return true;
+}
+
+// Where the start-up scene is loaded, in play and by --check-content.
+CW_LOAD_CHECK(FloatingScoreGoesAway, GameManager, [](cw::SceneObject& object, const std::string& file) {
+  return GameContentCheck::CheckFloatingScore(*object.GetComponent<GameManager>(), file);
+})

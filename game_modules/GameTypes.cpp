@@ -13,6 +13,7 @@ void cwRegisterEvents_GameAnalytics();  // events/GameAnalytics.cpp
 void cwRegisterEvents_GameTrace();  // events/GameTrace.cpp
 void cwRegisterComponent_CameraManager();  // game/CameraManager.cpp
 void cwRegisterCheck_GameControllerLevels();  // game/GameContentCheck.cpp
+void cwRegisterLoadCheck_FloatingScoreGoesAway();  // game/GameContentCheck.cpp
 void cwRegisterComponent_GameManager();  // game/GameManager.cpp
 void cwRegisterComponent_SceneLook();  // game/SceneLook.cpp
 void cwRegisterEvents_GameAnalytics();  // game_modules/GameTypes.cpp
@@ -40,7 +41,7 @@ void cwRegisterCheck_RunnerHasWhatHePlaysWith();  // runner/RunnerContentCheck.c
 void cwRegisterComponent_ShieldScript();  // runner/ShieldScript.cpp
 void cwRegisterComponent_DestroyDelayed();  // ui/DestroyDelayed.cpp
 void cwRegisterComponent_PlusOneScript();  // ui/PlusOneScript.cpp
-void cwRegisterCheck_ScreensHaveWhatTheSwitcherNeeds();  // ui/ScreensContentCheck.cpp
+void cwRegisterLoadCheck_ScreensHaveWhatTheSwitcherNeeds();  // ui/ScreensContentCheck.cpp
 void cwRegisterComponent_UIGradualUnlockCanvas();  // ui/UIGradualUnlockCanvas.cpp
 void cwRegisterComponent_UIInGameCanvas();  // ui/UIInGameCanvas.cpp
 void cwRegisterComponent_UILevelCompleteCanvas();  // ui/UILevelCompleteCanvas.cpp
@@ -64,6 +65,7 @@ void RegisterGameTypes() {
   cwRegisterEvents_GameTrace();
   cwRegisterComponent_CameraManager();
   cwRegisterCheck_GameControllerLevels();
+  cwRegisterLoadCheck_FloatingScoreGoesAway();
   cwRegisterComponent_GameManager();
   cwRegisterComponent_SceneLook();
   cwRegisterEvents_GameAnalytics();
@@ -91,7 +93,7 @@ void RegisterGameTypes() {
   cwRegisterComponent_ShieldScript();
   cwRegisterComponent_DestroyDelayed();
   cwRegisterComponent_PlusOneScript();
-  cwRegisterCheck_ScreensHaveWhatTheSwitcherNeeds();
+  cwRegisterLoadCheck_ScreensHaveWhatTheSwitcherNeeds();
   cwRegisterComponent_UIGradualUnlockCanvas();
   cwRegisterComponent_UIInGameCanvas();
   cwRegisterComponent_UILevelCompleteCanvas();

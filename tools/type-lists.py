@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every registered type is in its module's list.
 
-A component, asset kind, content check or event subscriber registers through a CW_REGISTER_* line
+A component, asset kind, content or load check, or event subscriber registers through a CW_REGISTER_* line
 (or a cwRegisterEvents_ function) that only defines a function; the module's *Types.cpp must call
 it, or the type is silently missing from content. This lists every one that no *Types.cpp calls and
 exits 1 if there are any. Run from anywhere: python3 tools/type-lists.py
@@ -12,8 +12,8 @@ import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
 prefix = {"CW_REGISTER_COMPONENT": "cwRegisterComponent_", "CW_REGISTER_ASSET": "cwRegisterAsset_",
-          "CW_CONTENT_CHECK": "cwRegisterCheck_"}
-macro = re.compile(r"^(CW_REGISTER_COMPONENT|CW_REGISTER_ASSET|CW_CONTENT_CHECK)\((\w+)", re.M)
+          "CW_CONTENT_CHECK": "cwRegisterCheck_", "CW_LOAD_CHECK": "cwRegisterLoadCheck_"}
+macro = re.compile(r"^(CW_REGISTER_COMPONENT|CW_REGISTER_ASSET|CW_CONTENT_CHECK|CW_LOAD_CHECK)\((\w+)", re.M)
 events = re.compile(r"^void (cwRegisterEvents_\w+)\(\)\s*\{", re.M)
 call = re.compile(r"^\s+(cwRegister\w+)\(\);", re.M)
 

@@ -3,14 +3,11 @@
 #include <functional>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/core/ContentJson.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/RequiredFields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/ScreenGroup.h"
 #include "engine/ui/TextLabel.h"
-#include "ui/PlusOneScript.h"
 #include "ui/UIGradualUnlockCanvas.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
@@ -18,12 +15,9 @@
 #include "ui/UIMainMenuCanvas.h"
 #include "ui/UIManager.h"
 
-CW_CONTENT_CHECK(ScreensHaveWhatTheSwitcherNeeds, [] {
-  cw::ForEachTemplateWithRoot<UIManager>([](const cw::Template& screens, const UIManager&) {
-    ScreensContentCheck::Check(*screens.Root(), cw::Assets::Root() + "/" + screens.assetPath + ".json");
-  });
-  ScreensContentCheck::CheckFloatingText();
-});
+CW_LOAD_CHECK(ScreensHaveWhatTheSwitcherNeeds, UIManager, [](cw::SceneObject& root, const std::string& file) {
+  return ScreensContentCheck::Check(root, file) == 0;
+})
 
 namespace {
 
@@ -105,33 +99,6 @@ int ScreensContentCheck::Check(const cw::SceneObject& root, const std::string& f
   if (const UILevelCompleteCanvas* complete = manager->uILevelCompleteCanvas.Get()) {
     cw::RequireFields(*complete, {"levelNumberLabel", "scoreAmountLabel", "multiplierAmountLabel"}, file,
                       PathOf(complete->Owner()) + ": UILevelCompleteCanvas", "the complete screen shows less", true);
-  }
-  return errors;
-}
-
-int ScreensContentCheck::CheckFloatingText(const std::string& scenePath) {
-  const std::string file = cw::Assets::Root() + "/" + scenePath + ".json";
-  nlohmann::json scene;
-  if (!cw::Assets::ReadJson(file, scene, false) || !scene.is_object()) return 0;
-  int errors = 0;
-  const auto* objects = cw::ContentJson::Find(scene, "objects");
-  if (!objects || !objects->is_array()) return 0;
-  for (const auto& object : *objects) {
-    const auto* components = cw::ContentJson::Find(object, "components");
-    if (!components || !components->is_array()) continue;
-    for (const auto& component : *components) {
-      if (cw::ContentJson::String(component, "type") != "GameManager") continue;
-      const auto* fields = cw::ContentJson::Find(component, "fields");
-      const std::string_view named = fields ? cw::ContentJson::String(*fields, "plusOnePrefab") : "";
-      if (named.empty()) continue;  // the field loader reports a wrong type
-      const auto text = cw::Assets::Load<cw::Template>(std::string(named));
-      if (text && text->Root() && !text->Root()->GetComponentInChildren<PlusOneScript>(true)) {
-        cw::ContentErrors::Report(file, std::string(cw::ContentJson::String(object, "name", "?")) + ": GameManager.plusOnePrefab",
-                                  "the template " + cw::ContentJson::Excerpt(std::string(named)) +
-                                      " has no PlusOneScript: floating scores would never go away");
-        ++errors;
-      }
-    }
   }
   return errors;
 }

@@ -180,7 +180,8 @@ SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* par
     const std::string& tplPath = tplField->get_ref<const std::string&>();
     auto tpl = Assets::Load<Template>(tplPath);
     if (!tpl || !tpl->Root()) {
-      ContentErrors::Report(ctx.file, here + ": template", "no template at " + ContentJson::Excerpt(tplPath));
+      ContentErrors::Report(ctx.file, here + ": template",
+                            "no usable template at " + ContentJson::Excerpt(tplPath) + ": the object is left out");
       return nullptr;
     }
     if (depth - 1 + tpl->Depth() > kMaxObjectDepth) {
@@ -368,6 +369,36 @@ SceneObject* CloneTree(const SceneObject* source, Scene& scene, SceneObject* par
 Template::Template() = default;
 Template::~Template() = default;
 
+namespace {
+struct NamedLoadCheck {
+  std::string name;
+  std::type_index component;
+  Template::LoadCheck check;
+};
+std::vector<NamedLoadCheck>& LoadChecks() {
+  static std::vector<NamedLoadCheck> checks;  // filled at start-up by the modules' registration
+  return checks;
+}
+}  // namespace
+
+void Template::AddLoadCheck(const std::string& name, std::type_index component, LoadCheck check) {
+  for (const auto& c : LoadChecks()) {
+    if (c.name == name) return;  // registering a module twice adds nothing
+  }
+  LoadChecks().push_back({name, component, std::move(check)});
+}
+
+bool Template::PassesLoadChecks(SceneObject& object, const std::string& file) {
+  bool usable = true;
+  for (const auto& c : LoadChecks()) {
+    bool holds = false;
+    for (const auto& component : object.Components())
+      holds = holds || std::type_index(typeid(*component)) == c.component;
+    if (holds && !c.check(object, file)) usable = false;
+  }
+  return usable;
+}
+
 std::shared_ptr<Template> Template::LoadAsset(const nlohmann::json& j, AssetContext& ctx) {
   if (!j.contains("root")) {
     ctx.Error("root", "missing: a template has one root object");
@@ -379,6 +410,7 @@ std::shared_ptr<Template> Template::LoadAsset(const nlohmann::json& j, AssetCont
   if (roots.empty()) return nullptr;
   t->root = roots[0];
   t->depth = TreeDepth(t->root);
+  if (!PassesLoadChecks(*t->root, ctx.file)) return nullptr;
   return t;
 }
 
@@ -492,6 +524,15 @@ std::shared_ptr<SceneAsset> SceneAsset::LoadAsset(const nlohmann::json& source, 
   std::vector<const nlohmann::json*> nodes;
   for (const auto& n : j["objects"]) nodes.push_back(&n);
   s->roots = LoadTree(nodes, *s->prototypes, ctx.file);
+  std::vector<SceneObject*> usable;
+  for (SceneObject* root : s->roots) {
+    if (Template::PassesLoadChecks(*root, ctx.file))
+      usable.push_back(root);
+    else
+      SceneObject::Destroy(root);
+  }
+  s->prototypes->RemoveDestroyed();
+  s->roots = std::move(usable);
   return s;
 }
 

@@ -15,8 +15,10 @@
 // optionally followed by a path of child names: "@Hand/Palm".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +49,21 @@ class Template : public Asset {
   // Levels of objects in the tree, the root counting as one.
   int Depth() const { return depth; }
 
+  // A check that content must pass where it is loaded, for an object holding a component of a given
+  // type: a template's root, or a top-level object of a scene (the game registers them: the screen
+  // switcher's screens, say). It reports each fault against `file` and returns false when the object
+  // cannot be used: the template then counts as missing (whatever includes it goes on without it) and
+  // a scene leaves the object out. A fault it can leave out by itself (a field it empties) is reported
+  // and returns true. --check-content loads every asset and so runs them all.
+  using LoadCheck = std::function<bool(SceneObject& object, const std::string& file)>;
+  template <class T>
+  static void AddLoadCheck(const std::string& name, LoadCheck check) {
+    AddLoadCheck(name, std::type_index(typeid(T)), std::move(check));
+  }
+  static void AddLoadCheck(const std::string& name, std::type_index component, LoadCheck check);
+  // Runs the load checks of the components on `object`; false when one of them says it cannot be used.
+  static bool PassesLoadChecks(SceneObject& object, const std::string& file);
+
  private:
   std::unique_ptr<Scene> prototypes;
   SceneObject* root = nullptr;
@@ -68,6 +85,11 @@ class SceneAsset : public Asset {
   std::unique_ptr<Scene> prototypes;
   std::vector<SceneObject*> roots;
 };
+
+// Registers a load check from a source file: CW_LOAD_CHECK(ScreensHaveTheirPlaces, UIManager, fn)
+// defines cwRegisterLoadCheck_Name(), called by the module's registration function.
+#define CW_LOAD_CHECK(Name, Type, Fn) \
+  void cwRegisterLoadCheck_##Name() { ::cw::Template::AddLoadCheck<Type>(#Name, Fn); }
 
 // Copies a tree (with remapped references) into another scene; callbacks of a live scene run once the
 // whole copy exists. The copy's root gets `parent`; its local pose is the source's.

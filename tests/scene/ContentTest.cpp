@@ -174,6 +174,73 @@ TEST(Content, NestedTemplatesOverrideTheirBase) {
   EXPECT_TRUE(g->FindChild("a")->GetComponent<Gadget>());
 }
 
+namespace {
+
+// A component with a load check: it cannot be used without a label, and a negative count is reported
+// and emptied (the object stays).
+struct Dial : Component {
+  CW_COMPONENT(Dial)
+  std::string label;
+  int32_t count = 0;
+  static void Reflect(TypeBuilder<Dial>& t) { t.Field("label", &Dial::label).Field("count", &Dial::count); }
+};
+CW_REGISTER_TEST_COMPONENT(Dial)
+
+const bool kDialChecked = [] {
+  Template::AddLoadCheck<Dial>("DialHasALabel", [](SceneObject& object, const std::string& file) {
+    Dial* dial = object.GetComponent<Dial>();
+    if (dial->count < 0) {
+      ContentErrors::Report(file, object.name + ": Dial.count", "is negative; taken as 0");
+      dial->count = 0;
+    }
+    if (!dial->label.empty()) return true;
+    ContentErrors::Report(file, object.name + ": Dial.label", "is not set");
+    return false;
+  });
+  return true;
+}();
+
+}  // namespace
+
+// Load checks run where content is loaded: a template that fails one counts as missing, so a template
+// or scene that includes it goes on without it; a scene leaves out a top-level object that fails; a fault
+// the check mends by itself is reported and the object stays. Templates built in code are not checked.
+TEST(Content, LoadChecksLeaveOutWhatCannotBeUsed) {
+  ContentDir dir;
+  dir.Write("Good", R"({"kind": "template", "root": {"name": "good",
+    "components": [{"type": "Dial", "fields": {"label": "on", "count": -3}}]}})");
+  dir.Write("Bad", R"({"kind": "template", "root": {"name": "bad", "components": [{"type": "Dial"}]}})");
+  dir.Write("Holder", R"({"kind": "template", "root": {"name": "holder", "children": [
+    {"template": "Bad", "name": "a"}, {"template": "Good", "name": "b"}]}})");
+  dir.Write("Scene", R"({"kind": "scene", "objects": [{"template": "Bad", "name": "fromTemplate"},
+    {"name": "inline", "components": [{"type": "Dial"}]}, {"name": "plain"}]})");
+  World world;
+  EXPECT_TRUE(kDialChecked);
+
+  auto good = Assets::Load<Template>("Good");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->Root()->GetComponent<Dial>()->count, 0) << "mended by the check";
+  EXPECT_TRUE(HasError("good: Dial.count"));
+  EXPECT_FALSE(Assets::Load<Template>("Bad"));
+  EXPECT_TRUE(HasError("bad: Dial.label"));
+
+  auto holder = Assets::Load<Template>("Holder");
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->Root()->FindChild("a"), nullptr);
+  EXPECT_NE(holder->Root()->FindChild("b"), nullptr);
+  EXPECT_TRUE(HasError("holder/a: template"));
+
+  auto scene = Assets::Load<SceneAsset>("Scene");
+  ASSERT_TRUE(scene);
+  const auto roots = scene->Instantiate();
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(roots[0]->name, "plain");
+  EXPECT_TRUE(HasError("inline: Dial.label"));
+
+  auto inCode = Template::FromNode(nlohmann::json::parse(R"({"name": "code", "components": [{"type": "Dial"}]})"));
+  EXPECT_TRUE(inCode) << "a template built in code is the code's own business";
+}
+
 // "Did you mean" offers the nearest known name for a slip, and nothing for a word that is not one.
 TEST(NearestName, OffersTheClosestNameOnlyForSlips) {
   const std::vector<std::string> known = {"posType", "prefabType", "distanceOffset", "order"};

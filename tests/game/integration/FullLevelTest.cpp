@@ -28,8 +28,8 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Template.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScreenGroup.h"
 #include "engine/ui/TextLabel.h"
@@ -39,9 +39,10 @@
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
 #include "runner/PlayerScript.h"
-#include "tests/support/GameServices.h"
+#include "tests/game/ContentEdits.h"
 #include "tests/game/ShippedLevels.h"
 #include "tests/game/TraceEvents.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/ScratchDir.h"
 #include "ui/UIInGameCanvas.h"
 #include "ui/UILevelCompleteCanvas.h"
@@ -68,6 +69,14 @@ class FullLevelTest : public ::testing::Test {
     previousSink = cw::Log::SetSink([this](const cw::LogEntry& e) { logged.push_back(cw::Log::Format(e)); });
   }
 
+  // True when an error was reported against the content file at `path` and `field`.
+  static bool ErrorReported(const std::string& path, const std::string& field) {
+    for (const auto& e : cw::ContentErrors::All()) {
+      if (e.file == cw::Assets::Root() + "/" + path + ".json" && e.field == field && !e.warning) return true;
+    }
+    return false;
+  }
+
   // True when a line written to the log holds `words`.
   bool Logged(const std::string& words) const {
     for (const std::string& line : logged) {
@@ -92,6 +101,17 @@ class FullLevelTest : public ::testing::Test {
     GameManager* game = GameManager::instance;
     if (game) game->levelNames = std::move(levels);
     return game;
+  }
+
+  // Plays from a copy of the content with the file at `path` changed (or written beside it as `as`);
+  // returns the copy's folder.
+  std::filesystem::path PlayFromACopy(const std::string& path, const std::function<void(nlohmann::json&)>& change,
+                                      const std::string& as = "") {
+    const std::filesystem::path content = scratch.path / "content";
+    gametest::CopyWithOneFileChanged(CW_TEST_CONTENT_DIR, content, path, change, as);
+    cw::Assets::Clear();
+    cw::Assets::SetRoot(content.string());
+    return content;
   }
 
   // Runs frames until `done` holds or `seconds` of frames have passed; true when it held.
@@ -265,13 +285,8 @@ TEST_F(FullLevelTest, AMissingLevelIsNamedAndTheNextOneIsBuilt) {
 // player can read it, without the content folder's path, which the log keeps.
 TEST_F(FullLevelTest, AFaultyLevelShowsItsNameAndFaultAndTheLogKeepsThePath) {
   const std::string first = gametest::ReadShippedLevels().names.at(0);
-  const std::filesystem::path content = scratch.path / "content";
-  std::filesystem::copy(CW_TEST_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  nlohmann::json level = nlohmann::json::parse(std::ifstream(content / "Levels/TestFaults.json"));
-  level["spacingMin"] = -5;
-  std::ofstream(content / "Levels/Faulty.json") << level.dump(2);
-  cw::Assets::Clear();
-  cw::Assets::SetRoot(content.string());
+  const std::filesystem::path content = PlayFromACopy(
+      "Levels/TestFaults", [](nlohmann::json& j) { j["spacingMin"] = -5; }, "Levels/Faulty");
 
   GameManager* game = LoadScene({"Faulty", first});
   ASSERT_NE(game, nullptr);
@@ -292,6 +307,37 @@ TEST_F(FullLevelTest, AFaultyLevelShowsItsNameAndFaultAndTheLogKeepsThePath) {
   EXPECT_TRUE(Logged((content / "Levels/Faulty.json").string() + ": spacingMin: "));
   ASSERT_TRUE(RunUntil(GameManager::kMissingLevelWait + 5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
   EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), first);
+}
+
+// Screens the switcher cannot show are named where the game loads them, as --check-content names them,
+// and the game goes on without them: the scene loads, the level is built, nothing breaks.
+TEST_F(FullLevelTest, BrokenScreensAreNamedAtLoadAndTheGameGoesOnWithoutThem) {
+  const std::string first = gametest::ReadShippedLevels().names.at(0);
+  PlayFromACopy("UI/Screens", [](nlohmann::json& j) {
+    gametest::ForEachComponent(j, "UIManager",
+                               [](nlohmann::json& f) { std::swap(f["canvasGroups"][0], f["canvasGroups"][1]); });
+  });
+  GameManager* game = LoadScene({first});
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(UIManager::instance, nullptr) << "screens that show the wrong screen count as missing";
+  EXPECT_TRUE(ErrorReported("UI/Screens", "Screens: UIManager.canvasGroups[1]"));
+  ASSERT_TRUE(RunUntil(5.0f, [&] { return !TraceEvents("level_ready").empty(); }));
+  EXPECT_NE(game->playerScript.Get(), nullptr);
+  TapStartAndSweep();
+  RunFor(2.0f);
+  EXPECT_FALSE(game->gameStarted) << "with no start prompt there is nothing to start from";
+}
+
+// A floating-score template without its PlusOneScript is named where the scene loads, and the game
+// shows no floating scores rather than ones that never go away.
+TEST_F(FullLevelTest, AFloatingScoreThatWouldStayIsLeftOut) {
+  PlayFromACopy("Effects/PlusOne", [](nlohmann::json& j) { gametest::RemoveComponents(j, "PlusOneScript"); });
+  GameManager* game = LoadScene({gametest::ReadShippedLevels().names.at(0)});
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->plusOnePrefab, nullptr);
+  EXPECT_NE(UIManager::instance, nullptr) << "the screens are not at fault";
+  EXPECT_TRUE(ErrorReported("Scenes/Main", "GameController: GameManager.plusOnePrefab"));
+  RunFor(1.0f);
 }
 
 TEST_F(FullLevelTest, AListWithNothingToBuildIsTriedOnceThrough) {

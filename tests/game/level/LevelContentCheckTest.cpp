@@ -5,8 +5,6 @@
 // (tests/content/Levels), so reworking a shipped level cannot move them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -15,14 +13,18 @@
 #include "engine/core/ContentErrors.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Template.h"
 #include "level/LevelDefiner.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/game/ContentEdits.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using gametest::ForEachComponent;
+using gametest::RemoveComponents;
+using gametest::RenameObject;
 
 struct BrokenCopy {
   const char* name;
@@ -33,6 +35,7 @@ struct BrokenCopy {
   const char* words;  // part of the message
   bool warning;
   const char* level = nullptr;  // a definition that must count as missing (error) or still load (warning)
+  const char* asset = nullptr;  // a template that must count as missing where it is loaded, or still load
 };
 
 std::ostream& operator<<(std::ostream& os, const BrokenCopy& c) { return os << c.name; }
@@ -48,66 +51,10 @@ size_t FirstOfKind(const Json& level, const std::string& kind) {
   return 0;
 }
 
-// Calls `visit` on every component of the given type in a template or scene tree.
-void ForEach(Json& node, const std::string& type, const std::function<void(Json&)>& visit) {
-  if (node.is_object()) {
-    if (node.contains("components")) {
-      for (auto& c : node["components"]) {
-        if (c.value("type", "") == type) visit(c["fields"]);
-      }
-    }
-    for (const char* key : {"root", "children", "objects"}) {
-      if (node.contains(key)) ForEach(node[key], type, visit);
-    }
-  } else if (node.is_array()) {
-    for (auto& n : node) ForEach(n, type, visit);
-  }
-}
-
-// Renames the first object called `from` in a template tree.
-bool Rename(Json& node, const std::string& from, const std::string& to) {
-  if (node.is_object()) {
-    if (node.value("name", "") == from) {
-      node["name"] = to;
-      return true;
-    }
-    for (const char* key : {"root", "children"}) {
-      if (node.contains(key) && Rename(node[key], from, to)) return true;
-    }
-  } else if (node.is_array()) {
-    for (auto& n : node) {
-      if (Rename(n, from, to)) return true;
-    }
-  }
-  return false;
-}
-
-// Removes every component of a type from a template tree.
-void RemoveComponents(Json& node, const std::string& type) {
-  if (node.is_object()) {
-    if (node.contains("components")) {
-      auto& list = node["components"];
-      for (size_t i = list.size(); i-- > 0;) {
-        if (list[i].value("type", "") == type) list.erase(i);
-      }
-    }
-    for (const char* key : {"root", "children"}) {
-      if (node.contains(key)) RemoveComponents(node[key], type);
-    }
-  } else if (node.is_array()) {
-    for (auto& n : node) RemoveComponents(n, type);
-  }
-}
-
 class BrokenContentTest : public cw::test::ContentFixture, public testing::WithParamInterface<BrokenCopy> {
  protected:
-
   void Run(const BrokenCopy& c) {
-    fs::copy(CW_TEST_CONTENT_DIR, dir.path, fs::copy_options::recursive);
-    const fs::path file = dir.path / (std::string(c.path) + ".json");
-    Json j = Json::parse(std::ifstream(file));
-    c.breakIt(j);
-    std::ofstream(file) << j.dump(2);
+    const Json j = gametest::CopyWithOneFileChanged(CW_TEST_CONTENT_DIR, dir.path, c.path, c.breakIt);
     field = c.field;
     if (const auto at = field.find("{last}"); at != std::string::npos && j.contains("trackItems")) {
       field.replace(at, 6, std::to_string(j["trackItems"].size() - 1));
@@ -141,6 +88,10 @@ TEST_P(BrokenContentTest, NamesTheFaultWithFileAndField) {
   if (c.level) {
     const bool loads = LevelDefiner::Find(c.level) != nullptr;
     EXPECT_EQ(loads, c.warning) << c.level << (c.warning ? " should still load" : " should count as missing");
+  }
+  if (c.asset) {
+    const bool loads = cw::Assets::Load<cw::Template>(c.asset) != nullptr;
+    EXPECT_EQ(loads, c.warning) << c.asset << (c.warning ? " should still load" : " should count as missing");
   }
 }
 
@@ -181,15 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
 // The track against the runner: its layer and its height.
 INSTANTIATE_TEST_SUITE_P(
     Tracks, BrokenContentTest,
-    testing::Values(
-        BrokenCopy{"RoadOffTheGroundLayer", "Tracks/SCurves",
-                   [](Json& j) { ForEach(j, "RoadMeshCreator", [](Json& f) { f.erase("layer"); }); },
-                   "Levels/Level01", "trackPrefab", "does not hold", false},
-        BrokenCopy{"RootRaised", "Tracks/SCurves", [](Json& j) { j["root"]["position"] = Json::array({0, 4, 0}); },
-                   "Levels/Level01", "trackPrefab", "outside the runner's ground band", false, "Level01"},
-        BrokenCopy{"GapCutsAnotherLayer", "Items/GapPlank",
-                   [](Json& j) { ForEach(j, "PathCutter", [](Json& f) { f["groundLayerMask"] = Json::array({3}); }); },
-                   "Levels/TestFaults", "trackItems[1].prefabType", "no track to cut", false}),
+    testing::Values(BrokenCopy{"RoadOffTheGroundLayer", "Tracks/SCurves",
+                               [](Json& j) {
+                                 ForEachComponent(j, "RoadMeshCreator", [](Json& f) { f.erase("layer"); });
+                               },
+                               "Levels/Level01", "trackPrefab", "does not hold", false},
+                    BrokenCopy{"RootRaised", "Tracks/SCurves",
+                               [](Json& j) {
+                                 j["root"]["position"] = Json::array({0, 4, 0});
+                               },
+                               "Levels/Level01", "trackPrefab", "outside the runner's ground band", false, "Level01"},
+                    BrokenCopy{"GapCutsAnotherLayer", "Items/GapPlank",
+                               [](Json& j) {
+                                 ForEachComponent(j, "PathCutter",
+                                                  [](Json& f) { f["groundLayerMask"] = Json::array({3}); });
+                               },
+                               "Levels/TestFaults", "trackItems[1].prefabType", "no track to cut", false}),
     testing::PrintToStringParamName());
 
 // Gap items: their markers and what stands within a cut's reach.
@@ -197,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     Gaps, BrokenContentTest,
     testing::Values(
         BrokenCopy{"CutMarkerMissing", "Items/GapPlank",
-                   [](Json& j) { ForEach(j, "PathCutter", [](Json& f) { f.erase("plane2End"); }); },
+                   [](Json& j) { ForEachComponent(j, "PathCutter", [](Json& f) { f.erase("plane2End"); }); },
                    "Items/GapPlank", "root: PathCutter.plane2End", "not set", false},
         BrokenCopy{"TwoGapsWithinACut", "Levels/Level02",
                    [](Json& j) {
@@ -222,21 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BrokenCopy{"CanvasGroupsReordered", "UI/Screens",
                    [](Json& j) {
-                     ForEach(j, "UIManager", [](Json& f) { std::swap(f["canvasGroups"][0], f["canvasGroups"][1]); });
+                     ForEachComponent(j, "UIManager",
+                                      [](Json& f) { std::swap(f["canvasGroups"][0], f["canvasGroups"][1]); });
                    },
-                   "UI/Screens", "Screens: UIManager.canvasGroups[1]", "holds no UIMainMenuCanvas", false},
-        BrokenCopy{"ScreenFieldEmptied", "UI/Screens",
-                   [](Json& j) { ForEach(j, "UIManager", [](Json& f) { f["uILevelCompleteCanvas"] = nullptr; }); },
-                   "UI/Screens", "Screens: UIManager.uILevelCompleteCanvas", "is not set", false},
-        BrokenCopy{"LoadingMessageRenamed", "UI/Screens", [](Json& j) { Rename(j, "LoadingMessage", "Message"); },
-                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingMessage\"", false},
-        BrokenCopy{"LoadingCaptionRenamed", "UI/Screens", [](Json& j) { Rename(j, "LoadingText", "Caption"); },
-                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingText\"", true},
+                   "UI/Screens", "Screens: UIManager.canvasGroups[1]", "holds no UIMainMenuCanvas", false, nullptr,
+                   "UI/Screens"},
+        BrokenCopy{
+            "ScreenFieldEmptied", "UI/Screens",
+            [](Json& j) { ForEachComponent(j, "UIManager", [](Json& f) { f["uILevelCompleteCanvas"] = nullptr; }); },
+            "UI/Screens", "Screens: UIManager.uILevelCompleteCanvas", "is not set", false, nullptr, "UI/Screens"},
+        BrokenCopy{"LoadingMessageRenamed", "UI/Screens", [](Json& j) { RenameObject(j, "LoadingMessage", "Message"); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingMessage\"", false,
+                   nullptr, "UI/Screens"},
+        BrokenCopy{"LoadingCaptionRenamed", "UI/Screens", [](Json& j) { RenameObject(j, "LoadingText", "Caption"); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.loadingScreen", "\"LoadingText\"", true,
+                   nullptr, "UI/Screens"},
         BrokenCopy{"StartPromptEmptied", "UI/Screens",
-                   [](Json& j) { ForEach(j, "UIMainMenuCanvas", [](Json& f) { f.erase("slideToStart"); }); },
-                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.slideToStart", "is not set", false},
-        BrokenCopy{"FloatingTextWithoutItsScript", "Effects/PlusOne", [](Json& j) { RemoveComponents(j, "PlusOneScript"); },
-                   "Scenes/Main", "GameController: GameManager.plusOnePrefab", "no PlusOneScript", false}),
+                   [](Json& j) { ForEachComponent(j, "UIMainMenuCanvas", [](Json& f) { f.erase("slideToStart"); }); },
+                   "UI/Screens", "Screens/MainMenuCanvas: UIMainMenuCanvas.slideToStart", "is not set", false, nullptr,
+                   "UI/Screens"},
+        BrokenCopy{"FloatingTextWithoutItsScript", "Effects/PlusOne",
+                   [](Json& j) { RemoveComponents(j, "PlusOneScript"); }, "Scenes/Main",
+                   "GameController: GameManager.plusOnePrefab", "no PlusOneScript", false}),
     testing::PrintToStringParamName());
 
 // The runner and his hand: the parts the code moves, and the hand's limits.
@@ -245,32 +210,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BrokenCopy{"HandWithoutItsParts", "Runner/Player",
                    [](Json& j) {
-                     ForEach(j, "InputController", [](Json& f) { f.erase("rotateObject"); f.erase("limitForceField"); });
+                     ForEachComponent(j, "InputController", [](Json& f) {
+                       f.erase("rotateObject");
+                       f.erase("limitForceField");
+                     });
                    },
                    "Runner/Player", "Hand: InputController.rotateObject", "is not set", false},
         BrokenCopy{"HandLimitsReversed", "Runner/Player",
-                   [](Json& j) { ForEach(j, "InputController", [](Json& f) { f["zLimits"] = Json::array({12, 2.5}); }); },
+                   [](Json& j) {
+                     ForEachComponent(j, "InputController", [](Json& f) { f["zLimits"] = Json::array({12, 2.5}); });
+                   },
                    "Runner/Player", "Hand: InputController.zLimits", "min below max", false},
-        BrokenCopy{"NoGroundLayer", "Runner/Player",
-                   [](Json& j) { ForEach(j, "PlayerScript", [](Json& f) { f["groundMask"] = Json::array(); }); },
-                   "Runner/Player", "Player: PlayerScript.groundMask", "names no layer", false},
+        BrokenCopy{
+            "NoGroundLayer", "Runner/Player",
+            [](Json& j) { ForEachComponent(j, "PlayerScript", [](Json& f) { f["groundMask"] = Json::array(); }); },
+            "Runner/Player", "Player: PlayerScript.groundMask", "names no layer", false},
         BrokenCopy{"EffectMissing", "Runner/Player",
-                   [](Json& j) { ForEach(j, "PlayerScript", [](Json& f) { f.erase("fireTrail"); }); },
+                   [](Json& j) { ForEachComponent(j, "PlayerScript", [](Json& f) { f.erase("fireTrail"); }); },
                    "Runner/Player", "Player: PlayerScript.fireTrail", "never shown", true}),
     testing::PrintToStringParamName());
 
 // The end's multiplier blocks: the floor material they colour.
-INSTANTIATE_TEST_SUITE_P(
-    End, BrokenContentTest,
-    testing::Values(BrokenCopy{"FloorWithTooFewMaterials", "End/MultiplierBlock",
-                               [](Json& j) {
-                                 ForEach(j, "MeshRenderer", [](Json& f) {
-                                   if (f.contains("sharedMaterials") && f["sharedMaterials"].size() > 2) {
-                                     f["sharedMaterials"] = Json::array({f["sharedMaterials"][0]});
-                                   }
-                                 });
-                               },
-                               "End/MultiplierBlock", "MultiplierBlock: MultiplierBlock.trackMR", "slot 2", true}),
-    testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(End, BrokenContentTest,
+                         testing::Values(BrokenCopy{
+                             "FloorWithTooFewMaterials", "End/MultiplierBlock",
+                             [](Json& j) {
+                               ForEachComponent(j, "MeshRenderer", [](Json& f) {
+                                 if (f.contains("sharedMaterials") && f["sharedMaterials"].size() > 2) {
+                                   f["sharedMaterials"] = Json::array({f["sharedMaterials"][0]});
+                                 }
+                               });
+                             },
+                             "End/MultiplierBlock", "MultiplierBlock: MultiplierBlock.trackMR", "slot 2", true}),
+                         testing::PrintToStringParamName());
 
 }  // namespace
