@@ -79,6 +79,12 @@ class LayerFilter : public btOverlapFilterCallback {
   const PhysicsWorld& world_;
 };
 
+// The dispatcher knows its world, so the near callback can ask it about a pair.
+struct WorldDispatcher : btCollisionDispatcher {
+  WorldDispatcher(btCollisionConfiguration* config, const PhysicsWorld* world) : btCollisionDispatcher(config), world(world) {}
+  const PhysicsWorld* world;
+};
+
 Vec3 ClampScale(Vec3 s) {
   auto one = [](float v) { return std::fabs(v) < kMinScale ? (v < 0 ? -kMinScale : kMinScale) : v; };
   return Vec3(one(s.x), one(s.y), one(s.z));
@@ -147,7 +153,8 @@ PhysicsWorld::PhysicsWorld() {
   gCalculateCombinedFrictionCallback = &MinFriction;
   gCalculateCombinedRestitutionCallback = &MaxRestitution;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<WorldDispatcher>(config_.get(), this);
+  dispatcher_->setNearCallback(&PhysicsWorld::NearCallback);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -543,6 +550,7 @@ void PhysicsWorld::RebuildColliderObject(Collider& c) {
   const Transform& t = c.Owner()->transform;
   o->setWorldTransform(ToBt(c.WorldCenter(), t.Rotation()));
   c.poseVersion_ = t.Version();
+  c.placedStep_ = steps_;
   if (c.isTrigger) {
     o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     o->forceActivationState(DISABLE_DEACTIVATION);
@@ -855,6 +863,7 @@ void PhysicsWorld::SyncColliderPose(Collider& c) {
   if (c.object_) {
     const bool solid = !c.builtTrigger_;
     if (solid) WakeAround(c.object_.get());
+    c.placedStep_ = steps_;
     c.object_->setWorldTransform(ToBt(c.WorldCenter(), t.Rotation()));
     world_->updateSingleAabb(c.object_.get());
     if (solid) WakeAround(c.object_.get());
@@ -969,6 +978,36 @@ void PhysicsWorld::DropJointsOf(RigidBody* b) {
 }
 
 // ---- the step ------------------------------------------------------------------------------------
+
+bool PhysicsWorld::SettledTriggerPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  // A trigger standing on its own (no body) is always awake, so Bullet tests it every step against
+  // everything in its bounds: a wall's lift volume against each of its sleeping pieces. While neither
+  // has moved since the pair was last tested, the last answer (the pair's manifold) still holds.
+  const auto standingTrigger = [](const btCollisionObject* o) -> const Collider* {
+    if (o->getUserIndex2() != kKindCollider) return nullptr;
+    const auto* c = static_cast<const Collider*>(o->getUserPointer());
+    return c->builtTrigger_ && !c->body_ ? c : nullptr;
+  };
+  const Collider* trigger = standingTrigger(a);
+  const btCollisionObject* other = b;
+  if (!trigger) {
+    trigger = standingTrigger(b);
+    other = a;
+  }
+  if (!trigger || trigger->placedStep_ >= steps_ || other->isActive()) return false;
+  // A static collider sleeps in Bullet even while code moves it: its own placement tells.
+  if (other->getUserIndex2() == kKindCollider) return static_cast<const Collider*>(other->getUserPointer())->placedStep_ < steps_;
+  return true;  // a sleeping body, or a kinematic one standing still, has not moved since it was last tested
+}
+
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const PhysicsWorld& world = *static_cast<WorldDispatcher&>(dispatcher).world;
+  if (pair.m_algorithm && world.SettledTriggerPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                                   static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject))) {
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
   Sync();

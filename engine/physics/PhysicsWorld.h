@@ -28,6 +28,8 @@ class btCollisionObject;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btDbvtBroadphase;
+struct btBroadphasePair;
+struct btDispatcherInfo;
 class btSequentialImpulseConstraintSolver;
 struct btOverlapFilterCallback;
 
@@ -113,6 +115,8 @@ class PhysicsWorld : public EngineSystem {
   void DropJointsOf(RigidBody* b);
   void SortWriteOrder();
   RigidBody* FindBody(const Collider& c) const;
+  bool SettledTriggerPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;

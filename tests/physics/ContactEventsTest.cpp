@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "engine/physics/ContactEvents.h"
@@ -120,6 +121,52 @@ TEST_F(ContactEventsTest, TriggerLeftSilentlyWhenColliderIsDisabled) {
   probe->GetComponent<SphereCollider>()->SetEnabled(true);
   Steps(1);
   EXPECT_EQ(rz->enters, 2);
+}
+
+// A trigger without a body is not tested again against what has not moved (a lift volume over a wall of
+// sleeping pieces): the pair's last answer must still hold, and a move of either side must be seen.
+TEST_F(ContactEventsTest, AStandingTriggerKeepsWhatRestsInItAndSeesEveryMove) {
+  std::vector<std::string> log;
+  SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), false);
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  zone->AddComponent<Recorder>()->log = &log;
+  SceneObject* flag = Box("Flag", Vec3(-0.5f, 0.0f, 3.0f), Vec3(1.0f), false);
+  flag->GetComponent<BoxCollider>()->isTrigger = true;
+  flag->AddComponent<Recorder>()->log = &log;
+  SceneObject* sleeper = Sphere("Sleeper", Vec3(0.5f, 0.0f, 0.0f), 0.25f);
+  sleeper->GetComponent<RigidBody>()->useGravity = false;
+  sleeper->GetComponent<RigidBody>()->startAsleep = true;
+  SceneObject* still = Sphere("Still", Vec3(-0.5f, 0.0f, 0.0f), 0.25f);
+  still->GetComponent<RigidBody>()->isKinematic = true;
+  SceneObject* wall = Box("Wall", Vec3(0.0f, 0.5f, 0.0f), Vec3(0.5f), false);
+  Steps(1);
+  log.clear();
+  Steps(10);
+  ASSERT_TRUE(sleeper->GetComponent<RigidBody>()->IsSleeping());
+  // Every step: the three in the zone stay; nothing is in the flag.
+  EXPECT_EQ(log.size(), 30u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone stay Sleeper"), 10);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone stay Still"), 10);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone stay Wall"), 10);
+
+  // A static collider and a standing kinematic body moved out by code, then back.
+  wall->transform.SetPosition(Vec3(0.0f, 5.0f, 0.0f));
+  still->transform.SetPosition(Vec3(-0.5f, 0.0f, 3.0f));
+  log.clear();
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Zone exit Still", "Zone exit Wall", "Flag enter Still", "Zone stay Sleeper"}));
+  Steps(5);
+  // The flag is moved off the standing body.
+  flag->transform.SetPosition(Vec3(-5.0f, 0.0f, 3.0f));
+  log.clear();
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Flag exit Still", "Zone stay Sleeper"}));
+  wall->transform.SetPosition(Vec3(0.0f, 0.5f, 0.0f));
+  still->transform.SetPosition(Vec3(-0.5f, 0.0f, 0.0f));
+  log.clear();
+  Steps(1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone enter Still"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone enter Wall"), 1);
 }
 
 TEST_F(ContactEventsTest, TriggerRidingOnAKinematicBodyMeetsStaticColliders) {

@@ -71,6 +71,7 @@ class Collider : public Component {
   bool shapeStale_ = true;    // parameters or scale changed since the shape was built
   uint64_t poseVersion_ = 0;  // transform version the Bullet pose was taken from
   uint64_t scaleVersion_ = 0; // transform version the scale was last compared at
+  int64_t placedStep_ = 0;    // the step before which the own object was last placed or moved
   Vec3 childPosition_{0.0f};  // pose within the body's compound
   Quat childRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   size_t registryIndex_ = SIZE_MAX;
