@@ -50,18 +50,11 @@ void SceneView::ReadItems() {
     item.object = child;
     item.role = role;
     item.ahead = AheadOf(child->transform.Position());
-    bool inView = InView(child->transform.Position(), child->layer);
-    if (!inView) {
-      const auto bodies = child->GetComponentsInChildren<RigidBody>();
-      const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
-      for (size_t i = 0; i < bodies.size() && !inView; i += step) {
-        SceneObject* o = bodies[i]->Owner();
-        inView = InView(o->transform.Position(), o->layer);
-      }
-    }
     const int32_t id = child->InstanceId();
     auto it = firstSeen_.find(id);
-    if (it == firstSeen_.end() && inView) it = firstSeen_.emplace(id, now_).first;
+    // Only an item not seen yet is looked for on screen: walking a wall's bodies every frame cost more
+    // than the rest of the frame.
+    if (it == firstSeen_.end() && SeenNow(*child)) it = firstSeen_.emplace(id, now_).first;
     item.firstSeen = it == firstSeen_.end() ? -1.0 : it->second;
     items_.push_back(item);
   }
@@ -70,6 +63,17 @@ void SceneView::ReadItems() {
     if (aBehind != bBehind) return bBehind;
     return a.ahead < b.ahead;
   });
+}
+
+bool SceneView::SeenNow(const SceneObject& item) const {
+  if (InView(item.transform.Position(), item.layer)) return true;
+  const auto bodies = item.GetComponentsInChildren<RigidBody>();
+  const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
+  for (size_t i = 0; i < bodies.size(); i += step) {
+    const SceneObject* o = bodies[i]->Owner();
+    if (InView(o->transform.Position(), o->layer)) return true;
+  }
+  return false;
 }
 
 Vec3 SceneView::ToHandFrame(Vec3 world) const { return frame_->transform.InverseTransformPoint(world); }

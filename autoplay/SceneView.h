@@ -58,6 +58,8 @@ class SceneView {
 
  private:
   void ReadItems();
+  // Whether an item is in view: its own place or any of a sample of its bodies.
+  bool SeenNow(const SceneObject& item) const;
 
   PlayerScript* runner_ = nullptr;
   InputController* hand_ = nullptr;
