@@ -5,11 +5,17 @@ to level_ready), play (the start tap to the finish line), the end platform (the 
 slide) and the end slide (to the complete screen, or the runner's death).
 
   bench/game/level_frames.py [--bin build/app/clearway] [--levels Level01,12] [--rounds 3] [--offscreen]
+                             [--frame-min]
 
 The player is the game's own full-skill `--autoplay` (each run: `clearway --headless --level L
 --autoplay --seed S --fixed-dt 0.0166667 --frame-stats F --trace T`). Rounds run the whole list of levels one after another and each figure is the
 median over rounds, so a machine shared with other work disturbs single frames less. --offscreen
 renders at 540x960 on the GL driver and also prints the share of frames within 16.7 ms of wall time.
+
+--frame-min: a headless --fixed-dt run plays the same frames every time, so each frame's cost is taken
+as its least over the rounds before the percentiles are read. On a machine busy with other work this
+keeps what the frame itself costs and drops most of what other processes added to it. A moment whose
+rounds did not play the same frames falls back to the median of the rounds' figures.
 """
 import argparse
 import json
@@ -61,6 +67,13 @@ def moment_frames(frames_file, trace_file):
     return out
 
 
+def least_per_frame(rounds):
+    """Each frame's least CPU time over rounds that played the same frames; None when they did not."""
+    if len(rounds) < 2 or len({(r[0]["frame"], r[-1]["frame"], len(r)) for r in rounds}) != 1:
+        return None
+    return [min(r[i]["cpu_ms"] for r in rounds) for i in range(len(rounds[0]))]
+
+
 def run_level(args, level, round_no):
     tag = f"{level}_r{round_no}"
     frames = os.path.join(args.out, tag + "_frames.jsonl")
@@ -87,6 +100,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=90)
     ap.add_argument("--offscreen", action="store_true")
+    ap.add_argument("--frame-min", action="store_true", help="each frame's least CPU time over the rounds (headless)")
     ap.add_argument("--content", default="", help="another content folder")
     ap.add_argument("--out", default="/tmp/clearway_level_frames")
     args = ap.parse_args()
@@ -101,7 +115,8 @@ def main():
             m = run_level(args, level, r)
             if m is not None:
                 results[level].append(m)
-    print(f"full-skill --autoplay, seed {args.seed}; {args.rounds} rounds, medians; "
+    print(f"full-skill --autoplay, seed {args.seed}; {args.rounds} rounds, "
+          f"{'least per frame' if args.frame_min else 'medians'}; "
           f"{'offscreen 540x960' if args.offscreen else 'headless'}")
     header = "| level | " + " | ".join(f"{m} p50 / p99 / max" for m in MOMENTS) + " | awake max | draws max |"
     if args.offscreen:
@@ -115,6 +130,10 @@ def main():
             continue
         cells = []
         for m in MOMENTS:
+            least = least_per_frame([run[m] for run in runs if m in run]) if args.frame_min else None
+            if least:
+                cells.append(" / ".join(f"{v:.2f}" for v in (percentile(least, 50), percentile(least, 99), max(least))))
+                continue
             figures = [[percentile([x["cpu_ms"] for x in run[m]], p) for p in (50, 99)] + [max(x["cpu_ms"] for x in run[m])]
                        for run in runs if m in run]
             if figures:
