@@ -26,6 +26,8 @@ HandPlan::HandPlan(const HumanLimits& limits, uint64_t seed) : limits_(limits), 
 void HandPlan::Reset() {
   tasks_.clear();
   restSide_ = 1.0f;
+  wipeSide_ = 0.0f;
+  wipeNoise_ = 0.0f;
 }
 
 float HandPlan::Noise() {
@@ -36,23 +38,6 @@ float HandPlan::Noise() {
   z ^= z >> 31;
   const float unit = static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);  // [0, 1)
   return (unit * 2.0f - 1.0f) * limits_.aimNoise;
-}
-
-bool HandPlan::GapDue(const SceneView& view) const {
-  for (const SeenItem& item : view.Items()) {
-    const bool gap = item.role == ItemRole::GapPlank || item.role == ItemRole::GapLever || item.role == ItemRole::GapButtons;
-    if (gap && Known(item, view) && item.ahead > 0.0f && item.ahead < kGapDue) return true;
-  }
-  return false;
-}
-
-bool HandPlan::PieceClose(const SeenItem& wall, const SceneView& view) const {
-  for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
-    const Vec3 p = piece->Owner()->transform.Position();
-    const float ahead = view.AheadOf(p);
-    if (ahead > -0.5f && ahead < kPieceClose && std::fabs(view.OffPath(p)) < kLaneHalfWidth) return true;
-  }
-  return false;
 }
 
 bool HandPlan::Known(const SeenItem& item, const SceneView& view) const {
@@ -90,113 +75,96 @@ Aim HandPlan::Next(const SceneView& view) {
     return aim;
   }
 
-  // A gap close ahead comes before what is left of a wall the runner has already passed: pieces
-  // still rolling ahead of him must not keep the hand from the plank, lever or buttons.
-  const bool gapDue = GapDue(view);
+  // Things are met in the order the runner meets them: the nearest loose piece still in his lane, of
+  // whichever wall, or a gap before it.
+  const float threat = NearestThreat(view);
+  auto act = [&](const SeenItem& item, bool acted) {
+    if (!acted) return false;
+    aim.reactingTo = item.object->InstanceId();
+    aim.role = item.role;
+    if (aim.target.x != 0.0f) restSide_ = aim.target.x > 0.0f ? 1.0f : -1.0f;
+    return true;
+  };
   for (const SeenItem& item : view.Items()) {
     if (!Known(item, view)) continue;
-    if (gapDue && item.role == ItemRole::Wall && item.ahead < kPassedWall && !PieceClose(item, view)) continue;
-    bool acted = false;
+    // A gap that is due goes before pieces that are still a few steps away; the wipes come back to
+    // them once the bridge is made (or when they come closer).
+    if (item.ahead > threat && (item.ahead > kGapDue || threat < kPieceClose)) continue;
     switch (item.role) {
-      case ItemRole::Wall: acted = WallAim(item, view, aim); break;
-      case ItemRole::GapPlank: acted = PlankAim(item, view, aim); break;
-      case ItemRole::GapLever: acted = LeverAim(item, view, aim); break;
-      case ItemRole::GapButtons: acted = ButtonsAim(item, view, aim); break;
+      case ItemRole::GapPlank: if (act(item, PlankAim(item, view, aim))) return aim; break;
+      case ItemRole::GapLever: if (act(item, LeverAim(item, view, aim))) return aim; break;
+      case ItemRole::GapButtons: if (act(item, ButtonsAim(item, view, aim))) return aim; break;
       default: break;
     }
-    if (acted) {
-      aim.reactingTo = item.object->InstanceId();
-      aim.role = item.role;
-      if (aim.target.x != 0.0f) restSide_ = aim.target.x > 0.0f ? 1.0f : -1.0f;
-      return aim;
+  }
+  if (threat < kHorizon) {
+    for (const SeenItem& item : view.Items()) {
+      if (item.role == ItemRole::Wall && Known(item, view) && act(item, WallAim(item, view, aim))) return aim;
     }
   }
   return aim;
 }
 
-bool HandPlan::WallAim(const SeenItem& item, const SceneView& view, Aim& aim) {
+float HandPlan::NearestThreat(const SceneView& view) const {
+  float nearest = 1e9f;
+  for (const SeenItem& wall : view.Items()) {
+    if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
+    for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
+      if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
+      const Vec3 p = piece->Owner()->transform.Position();
+      const float ahead = view.AheadOf(p);
+      if (ahead < -0.5f || ahead > kHorizon || ahead > nearest) continue;
+      if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
+      if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
+      nearest = ahead;
+    }
+  }
+  return nearest;
+}
+
+bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   InputController& hand = *view.Hand();
   const Vec2 at = HandAt(hand);
+  // Every wall's pieces count, not only this one's: what is left of the last wall and the front of the
+  // next are met by the same wipes.
   float nearZ = 1e9f, farZ = -1e9f;
-  int blocking = 0;
-  std::vector<Vec2> lane;  // (x, z) in the hand's frame of each piece still in the lane
-  for (ObstaclePiece* piece : item.object->GetComponentsInChildren<ObstaclePiece>()) {
-    const Vec3 p = piece->Owner()->transform.Position();
-    const float ahead = view.AheadOf(p);
-    if (ahead < -0.5f || ahead > kHorizon) continue;
-    if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
-    // Below the road it has fallen off the track.
-    if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
-    const Vec3 local = view.ToHandFrame(p);
-    nearZ = std::min(nearZ, local.z);
-    farZ = std::max(farZ, local.z);
-    ++blocking;
-    lane.push_back(Vec2(local.x, local.z));
+  for (const SeenItem& wall : view.Items()) {
+    if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
+    for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
+      if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
+      const Vec3 p = piece->Owner()->transform.Position();
+      const float ahead = view.AheadOf(p);
+      if (ahead < -0.5f || ahead > kHorizon) continue;
+      if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
+      // Below the road it has fallen off the track.
+      if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
+      const float z = view.ToHandFrame(p).z;
+      nearZ = std::min(nearZ, z);
+      farZ = std::max(farZ, z);
+    }
   }
-  // A deep or scattered pile is swept front rows first: the pieces the runner meets soonest, within
-  // one row of the nearest. A shallow wall is swept through its middle.
-  const float rows = farZ - nearZ > kDeepPile ? kFrontRows : 1e9f;
-  float frontZ = 0.0f, frontX = 0.0f;
-  int front = 0;
-  for (const Vec2 l : lane) {
-    if (l.y > nearZ + rows) continue;
-    frontZ += l.y;
-    frontX += l.x;
-    ++front;
-  }
-  if (front > 0) {
-    frontZ /= static_cast<float>(front);
-    frontX /= static_cast<float>(front);
-  }
-  if (blocking == 0) return false;
+  if (nearZ > farZ) return false;
 
-  Task& task = tasks_[item.object->InstanceId()];
   const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
   const HandReach reach = Reach(view);
-  const bool inReach = nearZ <= zMax + reach.front - 0.3f;
-  // Aim the hand's tallest box at the rows being swept.
-  const float depth = frontZ - reach.finger + task.noise;
+  // The hand wipes the whole width of the lane from side to side, like a windscreen wiper, with its
+  // tallest box over the rows nearest the runner: every wipe carries what it meets out past the lane,
+  // and the pile comes to it row by row as the runner walks on. Turning only at the ends of a wipe
+  // never drags a piece back into the lane half way.
+  const float depth = std::min(farZ, nearZ + kFrontRows * 0.5f) - reach.finger + wipeNoise_;
   const float z = std::clamp(depth, zMin, zMax);
-
-  if (task.striking) {
-    aim.target = Vec2(task.side * kStrokeHalfWidth, z);
-    if (std::fabs(at.x - aim.target.x) >= kArrive) return true;
-    task.striking = false;  // across: the next stroke is chosen from what is left
-    task.noise = Noise();
-  }
-  // Each stroke pushes the pieces out on the side they lean to; straddling the lane, the other way
-  // from the last stroke.
-  const float lean = frontX;
-  float push = lean > 0.4f ? 1.0f : (lean < -0.4f ? -1.0f : 0.0f);
-  if (push == 0.0f) push = task.side != 0.0f ? -task.side : (at.x >= 0.0f ? -1.0f : 1.0f);
-  const float startX = -push * kStrokeHalfWidth;
-  if (std::fabs(at.x - startX) >= kArrive) {
-    // Round to the start of the stroke without brushing the pieces: beyond them or short of them.
-    auto clear = [&](float hz) { return hz + reach.front < nearZ - 0.4f || hz - reach.back > farZ + 0.4f; };
-    float travel = at.y;
-    if (inReach && !clear(at.y)) {
-      const float beyond = farZ + reach.back + 0.6f, shortOf = nearZ - reach.front - 0.6f;
-      const bool canBeyond = beyond <= zMax, canShort = shortOf >= zMin;
-      if (canBeyond && (!canShort || std::fabs(beyond - at.y) < std::fabs(shortOf - at.y))) travel = beyond;
-      else if (canShort) travel = shortOf;
-      // Nowhere clear: stroke back from where the hand is.
-      if (!canBeyond && !canShort) {
-        task.side = at.x >= 0.0f ? -1.0f : 1.0f;
-        task.striking = true;
-        aim.target = Vec2(task.side * kStrokeHalfWidth, z);
-        return true;
-      }
-      aim.target = Vec2(at.x, travel);  // first out of the pieces' way, then across
-      return true;
-    }
-    aim.target = Vec2(startX, inReach ? travel : z);
+  if (wipeSide_ == 0.0f) wipeSide_ = at.x >= 0.0f ? -1.0f : 1.0f;
+  const bool inReach = nearZ <= zMax + reach.front - 0.3f;
+  if (!inReach) {
+    // Wait at the near end of the next wipe, as far forward as the hand goes.
+    aim.target = Vec2(-wipeSide_ * kStrokeHalfWidth, zMax);
     return true;
   }
-  aim.target = Vec2(startX, z);
-  if (inReach && std::fabs(at.y - z) < 0.8f) {
-    task.side = push;
-    task.striking = true;
+  if ((at.x - wipeSide_ * kStrokeHalfWidth) * wipeSide_ >= -kArrive) {
+    wipeSide_ = -wipeSide_;  // at the end of a wipe: back the other way
+    wipeNoise_ = Noise();
   }
+  aim.target = Vec2(wipeSide_ * kStrokeHalfWidth, z);
   return true;
 }
 

@@ -39,10 +39,9 @@ class HandPlan {
     bool outside = false;
   };
   bool Known(const SeenItem& item, const SceneView& view) const;
-  // Whether a gap is near enough that it needs the hand now.
-  bool GapDue(const SceneView& view) const;
-  // Whether a piece of this wall lies in the lane just ahead of the runner.
-  bool PieceClose(const SeenItem& wall, const SceneView& view) const;
+  // How far ahead the nearest loose piece in the runner's lane is, of any wall in view (very far: none).
+  float NearestThreat(const SceneView& view) const;
+  // Wipes the lane clear of every wall's pieces, nearest rows first.
   bool WallAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool PlankAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool LeverAim(const SeenItem& item, const SceneView& view, Aim& aim);
@@ -61,6 +60,8 @@ class HandPlan {
   uint64_t random_;
   std::unordered_map<int32_t, Task> tasks_;
   float restSide_ = 1.0f;
+  float wipeSide_ = 0.0f;  // the way the current wipe across the lane goes, +1 to the right
+  float wipeNoise_ = 0.0f;
 };
 
 }  // namespace cw::autoplay

@@ -110,6 +110,8 @@ struct SoundSwitched {
 
 struct RunnerDied {
   std::string cause;  // "obstacle", "fall", ...
+  std::string object;  // what hit him ("Item/Piece"), empty for a fall
+  float speed = 0.0f;  // how fast it was moving, units a second
 };
 // The hand touched a checkpoint (phase "start") or the runner reached it (phase "finish").
 struct CheckpointReached {

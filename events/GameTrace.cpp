@@ -35,7 +35,10 @@ bool Subscribe() {
   Trace<ScreenShown>([](const auto& e) { cw::Trace::Write("screen", {{"name", e.name}}); });
   Trace<VibrateSwitched>([](const auto& e) { cw::Trace::Write("vibrate_switch", {{"off", e.off}}); });
   Trace<SoundSwitched>([](const auto& e) { cw::Trace::Write("sound_switch", {{"off", e.off}}); });
-  Trace<RunnerDied>([](const auto& e) { cw::Trace::Write("runner_died", {{"cause", e.cause}}); });
+  Trace<RunnerDied>([](const auto& e) {
+    if (e.object.empty()) cw::Trace::Write("runner_died", {{"cause", e.cause}});
+    else cw::Trace::Write("runner_died", {{"cause", e.cause}, {"object", e.object}, {"speed", e.speed}});
+  });
   Trace<CheckpointReached>([](const auto& e) {
     cw::Trace::Write("checkpoint", {{"object", e.object}, {"phase", e.phase}});
   });

@@ -22,6 +22,7 @@ class ObstaclePiece : public cw::Component {
   float killHeight = -10.0f;
   bool phasing = false;
   float maxKnockSpeed = 18.0f;  // units a second across the ground; 0 or less: no limit
+  float knockSpeed = 14.0f;     // the least speed across the ground a touch of the hand gives; 0: none
 
   void OnUpdate() override;
   void OnPhysicsStep() override;
@@ -30,6 +31,15 @@ class ObstaclePiece : public cw::Component {
 
   // Collider off, then a 2 s shrink to nothing before the piece is destroyed.
   void PhaseOut();
+  // Struck by the hand (or what it holds): the piece leaves at knockSpeed at least, away from the
+  // hand across the track and never back towards the runner.
+  void KnockAway(const cw::SceneObject& hand);
+
+  static constexpr int kHandLayer = 11;
+  // Within this distance ahead of the runner a struck piece is never sent across his line; a piece
+  // closer than kOnHisLine to the line goes where the hand sends it.
+  static constexpr float kClearAhead = 8.0f;
+  static constexpr float kOnHisLine = 0.3f;
 
   // Impact speed from which a contact with a moving body wakes the whole wall.
   static constexpr float kWakeImpactSpeed = 2.0f;

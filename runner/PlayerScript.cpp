@@ -148,7 +148,7 @@ void PlayerScript::ActivateConfetti() {
   if (cw::SceneObject* c = confetti2.Get()) c->SetActive(true);
 }
 
-void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause) {
+void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause, const cw::SceneObject* by) {
   cw::Haptics::Play(cw::HapticPreset::HeavyImpact);
   if (cw::Animator* a = characterAnim.Get()) a->SetEnabled(false);
 
@@ -170,6 +170,14 @@ void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause) {
 
   if (hand) hand->SetSpecialAnim("ThumbUp", cw::Vec3(90.0f, -75.0f, 0.0f), false, 0.2f);
 
-  cw::EventChannel<RunnerDied>::Publish({cause ? cause : "unknown"});
+  RunnerDied died{cause ? cause : "unknown"};
+  if (by) {
+    // The piece and the item it belongs to, and how fast it was going: a resting piece left in the lane
+    // and one flung at him are different faults.
+    const cw::SceneObject* item = by->transform.Parent();
+    died.object = item ? item->name + "/" + by->name : by->name;
+    died.speed = glm::length(forceDirection);
+  }
+  cw::EventChannel<RunnerDied>::Publish(died);
   if (GameManager::instance) GameManager::instance->ShowLevelFail(2.0f);
 }

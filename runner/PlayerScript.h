@@ -64,7 +64,8 @@ class PlayerScript : public cw::Component {
   void CheckPointFinish();
   void ActivateConfetti();
   // `cause` names the death in the trace ("fall" from the ground test, "obstacle" from the sensor).
-  void BecomeRagdoll(cw::Vec3 forceDirection, const char* cause = "obstacle");
+  // `by` names what killed him in the trace (an obstacle piece), when there is one.
+  void BecomeRagdoll(cw::Vec3 forceDirection, const char* cause = "obstacle", const cw::SceneObject* by = nullptr);
   void HitCheckers();
 
   static void Reflect(cw::TypeBuilder<PlayerScript>& t);

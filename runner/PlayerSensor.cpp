@@ -31,7 +31,7 @@ void PlayerSensor::OnTriggerEnter(cw::Collider& other) {
     // A collider without a body is a template fault; there is no velocity to die by, so it is skipped.
     cw::RigidBody* body = o->GetComponentInParent<cw::RigidBody>();
     if (!body) return;
-    player->BecomeRagdoll(body->Velocity(), "obstacle");
+    player->BecomeRagdoll(body->Velocity(), "obstacle", body->Owner());
   } else if (o->tag == "Checkers") {
     // A finish line outside an end platform has no vase track to switch to; it is skipped.
     EndPlatform* platform = o->GetComponentInParent<EndPlatform>();

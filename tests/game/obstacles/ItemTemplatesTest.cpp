@@ -180,31 +180,29 @@ TEST_F(HandReach, TheRestingHandIsClearOfEveryWall) {
   }
 }
 
-// A lift volume raises the hand over a tall pile, but never so far that the pile's bottom row stays
-// standing under it.
-TEST_F(HandReach, ALiftVolumeStillLetsTheHandStrikeTheBottomRow) {
-  int volumes = 0;
+// The hand strikes every wall from its bottom row up at the height it rests at: its lowest box is
+// below the top of every bottom row and its tallest reaches the next row. A lift volume, where a wall
+// has one, must not lift it over the bottom row either.
+TEST_F(HandReach, TheHandStrikesEveryWallsBottomRow) {
+  const float restY = hand->transform.LocalPosition().y;
   for (const std::string& kind : kLooseKinds) {
     const cw::SceneObject* root = Load(kind);
     ASSERT_NE(root, nullptr) << kind;
+    float bottomRowTop = 1e9f;
+    for (const cw::SceneObject* piece : root->Children()) {
+      if (piece->layer == 12) continue;
+      const Box b = SolidBounds(*piece);
+      if (b.lo.y < 0.2f) bottomRowTop = std::min(bottomRowTop, b.hi.y);
+    }
+    ASSERT_LT(bottomRowTop, 1e9f) << kind << " has no piece on the ground";
+    EXPECT_LT(restY + reachLo.y + 0.1f, bottomRowTop) << kind << ": the resting hand passes over the bottom row";
+    EXPECT_GT(restY + reachHi.y, bottomRowTop + 0.25f) << kind << ": the resting hand is under the second row";
     for (const cw::SceneObject* lift : root->Children()) {
       if (lift->layer != 12) continue;
-      ++volumes;
       const float handLow = std::min(lift->transform.LocalPosition().y, 8.0f) + reachLo.y;
-      const cw::Vec3 c = lift->transform.LocalPosition() + lift->GetComponent<cw::BoxCollider>()->center;
-      const cw::Vec3 half = 0.5f * lift->GetComponent<cw::BoxCollider>()->size;
-      float bottomRowTop = 1e9f;
-      for (const cw::SceneObject* piece : root->Children()) {
-        if (piece->layer == 12) continue;
-        const Box b = SolidBounds(*piece);
-        const cw::Vec3 mid = 0.5f * (b.lo + b.hi);
-        if (std::fabs(mid.x - c.x) > half.x || std::fabs(mid.z - c.z) > half.z) continue;  // not under it
-        if (b.lo.y < 0.2f) bottomRowTop = std::min(bottomRowTop, b.hi.y);
-      }
       EXPECT_LT(handLow + 0.25f, bottomRowTop) << kind << ": the lifted hand passes over the bottom row";
     }
   }
-  EXPECT_GE(volumes, 4);
 }
 
 TEST_F(ItemTemplates, WallsHoldThePiecesTheirNamesPromise) {

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
+#include "obstacles/ObstaclePiece.h"
 #include "obstacles/PlankObstacle.h"
 #include "runner/FlagCheckpoint.h"
 #include "runner/PlayerSensor.h"
@@ -129,6 +130,43 @@ TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   EXPECT_LE(gm->currentScore, 12);
 }
 
+// A touch of the hand sends a piece off across the track, away from the hand and never back at the
+// runner: close ahead of him a piece beside his line goes out on its own side even when the hand
+// comes from that side; far ahead it goes where the hand sends it.
+struct KnockCase {
+  const char* name;
+  float pieceX, pieceZ;  // where the piece stands, in the runner's frame
+  float handFromX;       // the hand sweeps from here to the far side of the piece
+  float outward;         // the sign its speed across the track must have
+};
+
+class PieceKnock : public WallPhysics, public ::testing::WithParamInterface<KnockCase> {};
+
+TEST_P(PieceKnock, AStruckPieceLeavesAtKnockSpeedAndNotAtTheRunner) {
+  const KnockCase& c = GetParam();
+  auto tpl = cw::Assets::Load<cw::Template>("Items/Pieces/CubeCoral");
+  ASSERT_TRUE(tpl);
+  cw::SceneObject* piece = tpl->Instantiate(cw::Vec3(c.pieceX, 0.56f, c.pieceZ), cw::kIdentity, nullptr);
+  SolidHand();
+  Begin();
+  ic->locked = true;
+  RunFor(0.1f);
+  // The hand touches it from the side it comes from, at the piece's depth.
+  hand->transform.SetLocalPosition({c.pieceX + (c.handFromX > c.pieceX ? 1.7f : -1.7f), 0.6f, c.pieceZ - 0.5f});
+  auto* knocked = piece->GetComponent<ObstaclePiece>();
+  knocked->KnockAway(*hand);
+  const cw::Vec3 v = piece->GetComponent<cw::RigidBody>()->Velocity();
+  EXPECT_NEAR(std::sqrt(v.x * v.x + v.z * v.z), knocked->knockSpeed, 0.01f) << c.name;
+  EXPECT_GT(v.x * c.outward, 0.0f) << c.name << ": across at " << v.x;
+  EXPECT_GE(v.z, 0.0f) << c.name << ": back towards the runner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieceKnock,
+                         ::testing::Values(KnockCase{"FarAheadGoesWithTheHand", 1.0f, 14.0f, 5.0f, -1.0f},
+                                           KnockCase{"CloseAheadStaysOnItsSide", 1.0f, 4.0f, 5.0f, 1.0f},
+                                           KnockCase{"CloseAheadStruckOutwards", -1.2f, 4.0f, 3.0f, -1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A wall left standing sleeps; a fast sweep takes its bottom row out in a step or two. The pieces
 // above must come down, not hang where their support was, and nothing leaves faster than it may.
 TEST_F(WallPhysics, AFastSweepUnderASleepingWallBringsItDown) {
@@ -214,23 +252,6 @@ TEST_F(WallPhysics, APieceThatReachesTheRunnerKillsHim) {
   RunFor(1.0f);
   EXPECT_TRUE(runner->isDead);
   EXPECT_FALSE(gm->gameStarted);
-}
-
-TEST_F(WallPhysics, ALiftVolumeRaisesTheHandOverTheTallWalls) {
-  cw::SceneObject* pyramid = Place("CubesPyramid_Base5x5");
-  ASSERT_NE(pyramid, nullptr);
-  pyramid->transform.SetPosition({0.0f, 0.0f, 16.0f});
-  SolidHand();
-  Begin();
-  ic->locked = true;
-  RunFor(0.1f);
-  EXPECT_FLOAT_EQ(ic->targetYPos, ic->initialPos.y);
-  for (int i = 0; i < 80; ++i) {
-    hand->transform.SetLocalPosition({0.0f, 1.0f, 5.0f + i * 0.1f});
-    world->Frame(kDt);
-  }
-  // Inside the pyramid's volume the hand rides at its height, low enough to strike the bottom row.
-  EXPECT_FLOAT_EQ(ic->targetYPos, 1.8f);
 }
 
 class PlankPush : public WallPhysics, public ::testing::WithParamInterface<const char*> {};
