@@ -99,14 +99,16 @@ Aim HandPlan::Next(const SceneView& view) {
   }
   if (threat < kHorizon) {
     for (const SeenItem& item : view.Items()) {
-      if (item.role == ItemRole::Wall && Known(item, view) && act(item, WallAim(item, view, aim))) return aim;
+      // Named after the wall the nearest piece came from.
+      if (item.object->InstanceId() == threatItem_ && act(item, WallAim(item, view, aim))) return aim;
     }
   }
   return aim;
 }
 
-float HandPlan::NearestThreat(const SceneView& view) const {
+float HandPlan::NearestThreat(const SceneView& view) {
   float nearest = 1e9f;
+  threatItem_ = 0;
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
     for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
@@ -117,6 +119,7 @@ float HandPlan::NearestThreat(const SceneView& view) const {
       if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
       if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
       nearest = ahead;
+      threatItem_ = wall.object->InstanceId();
     }
   }
   return nearest;

@@ -40,7 +40,7 @@ class HandPlan {
   };
   bool Known(const SeenItem& item, const SceneView& view) const;
   // How far ahead the nearest loose piece in the runner's lane is, of any wall in view (very far: none).
-  float NearestThreat(const SceneView& view) const;
+  float NearestThreat(const SceneView& view);
   // Wipes the lane clear of every wall's pieces, nearest rows first.
   bool WallAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool PlankAim(const SeenItem& item, const SceneView& view, Aim& aim);
@@ -62,6 +62,7 @@ class HandPlan {
   float restSide_ = 1.0f;
   float wipeSide_ = 0.0f;  // the way the current wipe across the lane goes, +1 to the right
   float wipeNoise_ = 0.0f;
+  int32_t threatItem_ = 0;  // the wall the nearest piece in the lane belongs to
 };
 
 }  // namespace cw::autoplay

@@ -38,7 +38,7 @@ class ObstaclePiece : public cw::Component {
   static constexpr int kHandLayer = 11;
   // Within this distance ahead of the runner a struck piece is never sent across his line; a piece
   // closer than kOnHisLine to the line goes where the hand sends it.
-  static constexpr float kClearAhead = 8.0f;
+  static constexpr float kClearAhead = 12.0f;
   static constexpr float kOnHisLine = 0.3f;
 
   // Impact speed from which a contact with a moving body wakes the whole wall.
