@@ -1,13 +1,16 @@
 // The level builder on a straight 100-unit track along +z, so an item's z is its distance along the
-// path and its x its sideways offset. Equal spacing bounds make every random step exactly 10.
+// path and its x its sideways offset (one test lays a banked bend instead). Equal spacing bounds make every random step exactly 10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Random.h"
+#include "engine/path/PathHolder.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/runtime/World.h"
@@ -168,6 +171,105 @@ TEST_F(LevelCreatorTest, RandomPlacementStaysWithinTheLimits) {
   }
   for (auto* o : Placed("CubesWall_6x3")) EXPECT_LE(std::fabs(o->transform.Position().x), 3.0f + 1e-3f);
   EXPECT_EQ(creator->ItemsPlaced(), 24);
+}
+
+// Each draw gives the side its number stands for: RandomLR 0 gives +xLimit and 1 gives -xLimit;
+// RandomLRC 0 gives -xLimit, 1 gives +xLimit and 2 the middle; RandomFree stands where its draw falls.
+// The shared generator is replayed in the builder's order: each group's step, then its items in order.
+TEST_F(LevelCreatorTest, EachRandomDrawGivesItsSide) {
+  constexpr int kGroups = 8;
+  std::vector<LevelDefiner::TrackItem> items;
+  for (int g = 0; g < kGroups; ++g) {
+    items.push_back(Item(g, PT::CubesWall_4x3, Pos::RandomLR));
+    items.push_back(Item(g, PT::CubesWall_5x3, Pos::RandomLRC));
+    items.push_back(Item(g, PT::CubesWall_6x3, Pos::RandomFree));
+  }
+  cw::Random::Seed(21);
+  Build(Definition(items));
+
+  cw::Random::Seed(21);
+  std::vector<float> lr, lrc, free;
+  std::set<int> lrDraws, lrcDraws;
+  for (int g = 0; g < kGroups; ++g) {
+    cw::Random::Range(10.0f, 10.0f);  // the group's step
+    const int side = cw::Random::Range(0, 2);
+    lrDraws.insert(side);
+    lr.push_back(side == 0 ? 3.0f : -3.0f);
+    const int pick = cw::Random::Range(0, 3);
+    lrcDraws.insert(pick);
+    lrc.push_back(pick == 0 ? -3.0f : (pick == 1 ? 3.0f : 0.0f));
+    free.push_back(cw::Random::Range(-3.0f, 3.0f));
+  }
+  ASSERT_EQ(lrDraws.size(), 2u) << "the seed must draw both sides";
+  ASSERT_EQ(lrcDraws.size(), 3u) << "the seed must draw all three places";
+
+  // The placed items' sideways positions, nearest first.
+  auto xs = [&](const std::string& name) {
+    std::vector<cw::SceneObject*> placed = Placed(name);
+    std::sort(placed.begin(), placed.end(), [](cw::SceneObject* a, cw::SceneObject* b) {
+      return a->transform.Position().z < b->transform.Position().z;
+    });
+    std::vector<float> out;
+    for (cw::SceneObject* o : placed) out.push_back(o->transform.Position().x);
+    return out;
+  };
+  auto expectNear = [](const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-3f) << what << " in group " << i;
+  };
+  expectNear(xs("CubesWall_4x3"), lr, "RandomLR");
+  expectNear(xs("CubesWall_5x3"), lrc, "RandomLRC");
+  expectNear(xs("CubesWall_6x3"), free, "RandomFree");
+}
+
+// On a banked bend an item faces along the track, stands sideways along the track's own right (banked
+// as the track is there) and then has the bank taken off, so it stands upright.
+TEST_F(LevelCreatorTest, OnABankedBendItemsFaceTheTrackStandOnItsSideAndStandUpright) {
+  auto level = Definition({Item(3, PT::CubesWall_4x3, Pos::Left), Item(4, PT::CubesWall_5x3, Pos::Right),
+                           Item(5, PT::Checkpoint, Pos::Center)});
+  // Straight out along +z, then a bend to the right banked by 25 degrees, then straight along +x.
+  level->trackPrefab = cw::Template::FromNode(
+      {{"name", "Track"},
+       {"components",
+        {{{"type", "PathHolder"},
+          {"fields",
+           {{"points", {{0, 0, 0}, {0, 0, 30}, {20, 0, 50}, {50, 0, 50}}},
+            {"space", "ThreeD"},
+            {"rolls", {0, 25, 25, 0}},
+            {"spacing", 0.5}}}},
+         {{"type", "RoadMeshCreator"}, {"fields", {{"roadWidth", 5.0}, {"layer", 8}}}}}}});
+  Build(level);
+  ASSERT_EQ(Placed("Track").size(), 1u);
+  auto* path = Placed("Track")[0]->GetComponent<cw::PathHolder>();
+  ASSERT_NE(path, nullptr);
+
+  const struct {
+    const char* name;
+    float distance;
+    float x;
+  } placed[] = {{"CubesWall_4x3", 45.0f, -3.0f}, {"CubesWall_5x3", 55.0f, 3.0f}, {"Checkpoint", 65.0f, 0.0f}};
+  int banked = 0;
+  for (const auto& c : placed) {
+    SCOPED_TRACE(c.name);
+    auto found = Placed(c.name);
+    ASSERT_EQ(found.size(), 1u);
+    const cw::SceneObject* item = found[0];
+    const cw::Quat along = path->RotationAtDistance(c.distance);
+    const cw::Vec3 trackRight = along * cw::kRight;
+    banked += std::fabs(trackRight.y) > 0.2f;
+    ASSERT_LT(std::fabs(trackRight.z), 0.97f) << "the item must stand on the bend, not on the straight";
+    // Sideways along the track's banked right.
+    const cw::Vec3 expected = path->PointAtDistance(c.distance) + trackRight * c.x;
+    EXPECT_NEAR(glm::distance(item->transform.Position(), expected), 0.0f, 1e-3f);
+    // Facing along the track (the same heading), upright (no bank left).
+    const cw::Vec3 forward = item->transform.Forward();
+    const cw::Vec3 trackForward = along * cw::kForward;
+    EXPECT_NEAR(std::atan2(forward.x, forward.z), std::atan2(trackForward.x, trackForward.z), 1e-3f);
+    const float roll = item->transform.Euler().z;
+    EXPECT_NEAR(std::min(roll, 360.0f - roll), 0.0f, 1e-2f);
+    EXPECT_NEAR(glm::dot(item->transform.Right(), cw::kUp), 0.0f, 1e-4f) << "the item leans with the bank";
+  }
+  EXPECT_GE(banked, 2) << "the bend must be banked where the items stand";
 }
 
 TEST_F(LevelCreatorTest, RebuildingClearsThePreviousLevel) {

@@ -2,6 +2,8 @@
 // its axis lock, the in-place window and its one-time points.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Random.h"
 #include "obstacles/ObstacleBuilder.h"
 #include "obstacles/ObstaclePiece.h"
@@ -271,7 +273,13 @@ TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
       nlohmann::json{{"name", "PlusOne"}, {"components", nlohmann::json::array({{{"type", "PlusOneScript"}}})}});
   PlankObstacle* p = MakePlank(0.0f);
   world->Frame(kDt);
-  auto tint = [&] { return p->plankMR->GetMaterial()->GetColor("_ColorTint"); };
+  // The whole tint, so a material never tinted (which reads white) shows as neither colour.
+  auto tint = [&] {
+    const cw::Color c = p->plankMR->GetMaterial()->GetColor("_ColorTint");
+    return std::vector<float>{c.r, c.g, c.b, c.a};
+  };
+  const std::vector<float> correct{0.0f, 1.0f, 0.0f, 1.0f};
+  const std::vector<float> wrong{1.0f, 0.0f, 0.0f, 1.0f};
   auto place = [&](float x) {
     p->plank->transform.SetLocalPosition({x, 0.2f, 0.5f});
     world->Frame(kDt);
@@ -282,7 +290,7 @@ TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
   world->RunFor(0.2f, kDt);  // it settles into the middle and holds there
   EXPECT_NEAR(p->plank->transform.LocalPosition().x, 0.0f, 1e-4f);
   EXPECT_TRUE(p->plank->GetComponent<cw::RigidBody>()->isKinematic);
-  EXPECT_EQ(tint().g, 1.0f);
+  EXPECT_EQ(tint(), correct);
   ASSERT_EQ(game->Children().size(), 1u);
   auto* text = game->Children()[0]->GetComponent<PlusOneScript>();
   ASSERT_NE(text, nullptr);
@@ -290,10 +298,10 @@ TEST_F(Obstacles, APlankPaysOnceButChangesColourEveryTime) {
 
   place(4.0f);
   EXPECT_FALSE(p->plankCorrectFlag);
-  EXPECT_EQ(tint().r, 1.0f);
+  EXPECT_EQ(tint(), wrong);
   place(-1.0f);
   EXPECT_TRUE(p->plankCorrectFlag);
-  EXPECT_EQ(tint().g, 1.0f);
+  EXPECT_EQ(tint(), correct);
   EXPECT_EQ(gm->currentScore, 5);
   EXPECT_EQ(game->Children().size(), 1u);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
+#include "engine/mesh/Primitives.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/colliders/BoxCollider.h"
 #include "engine/physics/colliders/MeshCollider.h"
@@ -150,18 +151,25 @@ TEST_F(PathCutterTest, WithoutTrackNearbyTheItemGoesOneFrameLater) {
   EXPECT_TRUE(Ground(20.0f));
 }
 
+// The item's bridge is ground on the ground layer with a mesh right across the gap, as a plank is:
+// everything that makes track worth cutting, except that it belongs to the item.
 TEST_F(PathCutterTest, TheItemsOwnGroundIsNeverCut) {
   RoadMeshCreator* road = MakeTrack(40.0f);
   PathCutter* cutter = MakeGap(20.0f, 2.0f);
   cw::SceneObject* bridge = cw::SceneObject::Create("Bridge", cutter->Owner());
   bridge->layer = kGround;
-  bridge->AddComponent<cw::BoxCollider>()->size = {4, 0.3f, 5};
-  bridge->transform.SetLocalPosition({0, -6, 0});
+  bridge->transform.SetLocalPosition({0, 0.15f, 0});
+  bridge->AddComponent<cw::MeshHolder>()->sharedMesh = cw::Primitives::Box({4, 0.3f, 6});
+  bridge->AddComponent<cw::BoxCollider>()->size = {4, 0.3f, 6};
+  const size_t bridgeVertices = MeshOf(bridge).vertices.size();
   Frames(1);
   RunCut(cutter);
   EXPECT_NE(road->Owner()->FindChild("TrackMeshPart"), nullptr);
   EXPECT_NE(road->Owner()->FindChild("TrackMeshSidePart"), nullptr);
   EXPECT_EQ(cutter->Owner()->FindChild("BridgePart"), nullptr);
+  ASSERT_FALSE(bridge->IsDestroying());
+  EXPECT_EQ(MeshOf(bridge).vertices.size(), bridgeVertices) << "the bridge was sliced";
+  EXPECT_TRUE(Ground(20.0f)) << "the runner lost the bridge over the gap";
 }
 
 TEST_F(PathCutterTest, AGapReachingPastTheTrackEndRemovesOnlyWhatLiesInIt) {

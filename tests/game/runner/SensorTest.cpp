@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/path/PathHolder.h"
 #include "end/EndPlatform.h"
 #include "runner/FlagCheckpoint.h"
@@ -126,10 +127,24 @@ TEST_F(Sensor, ACheckpointEndsTheBoost) {
   EXPECT_FLOAT_EQ(runner->speed, runner->speedOG);
 }
 
+// A checkpoint the hand missed still ends as every checkpoint does: the runner's character fades to
+// "Walk" over two seconds, and he keeps his base speed.
 TEST_F(Sensor, ACheckpointNeverTouchedKeepsTheBaseSpeed) {
+  auto* anim = cw::SceneObject::Create("Character", runnerObject)->AddComponent<cw::Animator>();
+  anim->controller = cw::Assets::Load<cw::AnimatorController>("Anim/Runner/Character");
+  ASSERT_TRUE(anim->controller);
+  runner->characterAnim = anim;
   Begin();
+  RunFor(0.5f);
+  ASSERT_FALSE(anim->IsInTransition());
   sensor->OnTriggerEnter(*Trigger("Checkpoint", 2.0f));
-  RunFor(2.1f);
+  world->Frame(kDt);
+  EXPECT_TRUE(anim->IsInTransition()) << "no cross-fade: the checkpoint was not finished";
+  EXPECT_EQ(anim->CurrentStateName(), "Walk");
+  RunFor(1.5f);
+  EXPECT_TRUE(anim->IsInTransition()) << "the walk fades in over two seconds";
+  RunFor(0.6f);
+  EXPECT_FALSE(anim->IsInTransition());
   EXPECT_FLOAT_EQ(runner->speed, 10.0f);
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <locale>
+#include <optional>
+#include <string>
 
 #include "ui/NumberFormat.h"
 
@@ -59,11 +62,34 @@ TEST_F(NumberFormatTest, InvariantFormsIgnoreTheDevice) {
   EXPECT_EQ(NumberFormat::InvariantNoDecimals(std::nanf("")), "NaN");
 }
 
-TEST_F(NumberFormatTest, TheUsersLocaleIsReadOrFallsBackToADot) {
+// The user's locale comes from the environment (LC_ALL first). Resetting forgets a locale set by hand
+// and reads it again; a locale the system lacks gives the dot instead of failing.
+class UsersLocale : public NumberFormatTest {
+ protected:
+  void SetUp() override {
+    if (const char* was = std::getenv("LC_ALL")) saved = was;
+  }
+  void TearDown() override {
+    if (saved) setenv("LC_ALL", saved->c_str(), 1);
+    else unsetenv("LC_ALL");
+    NumberFormatTest::TearDown();
+  }
+  std::optional<std::string> saved;
+};
+
+TEST_F(UsersLocale, IsReadAfterAResetOrFallsBackToADot) {
+  ASSERT_EQ(setenv("LC_ALL", "C", 1), 0);
+  UseComma();
+  EXPECT_EQ(NumberFormat::DeviceDecimalPoint(), ',');
   NumberFormat::ResetDeviceLocale();
-  const char point = NumberFormat::DeviceDecimalPoint();
-  EXPECT_TRUE(point == '.' || point == ',' || point > 0) << point;
-  EXPECT_EQ(NumberFormat::DeviceShortest(2.5f), std::string("2") + point + "5");
+  EXPECT_EQ(NumberFormat::DeviceDecimalPoint(), '.');
+  EXPECT_EQ(NumberFormat::DeviceShortest(2.5f), "2.5");
+
+  ASSERT_EQ(setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1), 0);
+  UseComma();
+  NumberFormat::ResetDeviceLocale();
+  EXPECT_EQ(NumberFormat::DeviceDecimalPoint(), '.');
+  EXPECT_EQ(NumberFormat::DeviceFixed1(2.5f), "2.5");
 }
 
 }  // namespace
