@@ -7,11 +7,13 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/path/PathHolder.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/colliders/MeshCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
+#include "game/GameManager.h"
 #include "level/RoadMeshCreator.h"
 #include "level/TrackGap.h"
 
@@ -78,6 +80,27 @@ TEST_F(RoadMeshCreatorTest, BuildsThreeGroundObjectsAtTheWorldOrigin) {
   EXPECT_NEAR(glm::length(MeshOf(roads->TopObject())->bounds.center - path->PointAtDistance(100.0f)), 0.0f, 0.6f);
   EXPECT_NEAR(road->TextureScale().y, 20.0f, 1e-3f);  // 200 units x 0.1
   EXPECT_FLOAT_EQ(road->TextureScale().x, 1.0f);
+}
+
+// The road the runner walks on is the game's ground surface; its sides and underside are not.
+TEST_F(RoadMeshCreatorTest, TheRoadTakesTheGamesGroundSurface) {
+  cw::SceneObject* controller = cw::SceneObject::Create("GameController");
+  controller->SetActive(false);  // no level of its own
+  auto* game = controller->AddComponent<GameManager>();
+  game->RegisterInstance();
+  game->groundMaterial = std::make_shared<cw::PhysicsMaterial>();
+  game->groundMaterial->friction = 0.05f;
+  RoadMeshCreator* roads = MakeTrack(50.0f);
+  roads->CreateTrack();
+  game->UnregisterInstance();
+  auto* top = roads->TopObject()->GetComponent<cw::MeshCollider>();
+  auto* sides = roads->SideObject()->GetComponent<cw::MeshCollider>();
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(sides, nullptr);
+  EXPECT_EQ(top->material, game->groundMaterial);
+  EXPECT_FLOAT_EQ(top->Friction(), 0.05f);
+  EXPECT_EQ(sides->material, nullptr);
+  EXPECT_FLOAT_EQ(sides->Friction(), cw::PhysicsMaterial::kDefaultFriction);
 }
 
 TEST_F(RoadMeshCreatorTest, ClosedPathsJoinTheLastRing) {

@@ -25,6 +25,7 @@
 #include "engine/tween/Tween.h"
 #include "game/GameManager.h"
 #include "hand/InputController.h"
+#include "events/GameEvents.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/TraceEvents.h"
 #include "tests/support/ContentFixture.h"
@@ -418,6 +419,19 @@ TEST_F(RunnerFeel, AddedSpeedReachesTheWalkCycleAtOnce) {
   Frame(10);
   EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), player->speed);
   EXPECT_GT(player->speed, 15.0f);
+}
+
+TEST_F(RunnerFeel, EachSmashedVaseAddsFourTenthsToHisSpeedAndHisPace) {
+  cw::Animator* anim = Character();
+  ASSERT_TRUE(anim->controller);
+  player->Setup(path);
+  Frame();
+  const float before = player->speed;
+  cw::EventChannel<VaseSmashed>::Publish({"Vase", {}});
+  EXPECT_NEAR(player->speed, before + 0.4f, 1e-5f);
+  cw::EventChannel<VaseSmashed>::Publish({"Vase", {}});
+  EXPECT_NEAR(player->speed, before + 0.8f, 1e-5f);
+  EXPECT_FLOAT_EQ(anim->GetFloat("speedMultiplier"), player->speed);
 }
 
 TEST_F(RunnerFeel, SpeedChangesEaseOutQuadratically) {

@@ -1,8 +1,11 @@
 // The floating score text: its amount and text forms, the rise of exactly 7 units, the camera-facing
 // turn and its removal one second after its first frame.
+#include <vector>
+
 #include "engine/render/WorldText.h"
 #include "engine/scene/Template.h"
 #include "game/CameraManager.h"
+#include "tests/game/ui/EaseSamples.h"
 #include "tests/game/ui/UiGameFixture.h"
 #include "ui/DestroyDelayed.h"
 #include "ui/PlusOneScript.h"
@@ -57,6 +60,22 @@ TEST_F(PlusOneScriptTest, RisesExactlySevenAndIsGoneAfterOneSecond) {
     Frames(2);  // 60 frames after the first one
     EXPECT_FALSE(object);
   }
+}
+
+// It pops up with a bounce, rises at an even pace, and shrinks away easing out.
+TEST_F(PlusOneScriptTest, PopsUpRisesEvenlyAndEasesAway) {
+  PlusOneScript* p = Spawn({0, 4, 0});
+  cw::Ref<cw::SceneObject> object(p->Owner());
+  std::vector<float> scale, height;
+  for (int k = 0; k < 58 && object; ++k) {
+    Frames(1);
+    scale.push_back(object->transform.LocalScale().x);
+    height.push_back(object->transform.Position().y);
+  }
+  ASSERT_EQ(scale.size(), 58u);
+  EXPECT_TRUE(uitest::FollowsEase({scale.begin(), scale.begin() + 20}, {0.3f, 1.0f, 0.25f, cw::Ease::OutBounce, 0, 2}));
+  EXPECT_TRUE(uitest::FollowsEase({height.begin(), height.begin() + 50}, {4.0f, 11.0f, 0.75f, cw::Ease::Linear, 0, 2}));
+  EXPECT_TRUE(uitest::FollowsEase({scale.begin() + 40, scale.end()}, {1.0f, 0.0f, 0.25f, cw::Ease::OutQuad, 0, 10}));
 }
 
 TEST_F(PlusOneScriptTest, FacesTheCameraRigEveryFrame) {

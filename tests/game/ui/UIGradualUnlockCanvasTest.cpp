@@ -1,9 +1,12 @@
 // The gradual unlock screen: a quarter per level, the finished reward waiting for the button, and the
 // unfinished one moving on by itself.
+#include <vector>
+
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/CameraManager.h"
 #include "level/LevelCreator.h"
+#include "tests/game/ui/EaseSamples.h"
 #include "tests/game/ui/UiGameFixture.h"
 #include "ui/UIGradualUnlockCanvas.h"
 
@@ -76,6 +79,24 @@ TEST_F(UIGradualUnlockCanvasTest, AFullRewardShowsTheTitleAndButtonAndWaitsForTh
   EXPECT_FALSE(Built());
   canvas->UnlockButtonClicked();
   EXPECT_TRUE(Built());
+}
+
+// The reward fills at an even pace, and the unlock button pops up with a bounce.
+TEST_F(UIGradualUnlockCanvasTest, TheRewardFillsEvenlyAndTheButtonBouncesIn) {
+  game->currentLevel = 5;
+  canvas->ShowGradualProgress();
+  Frames(55);
+  std::vector<float> fill, button;
+  for (int k = 0; k < 75; ++k) {
+    Frames(1);
+    fill.push_back(Fill());
+  }
+  for (int k = 0; k < 45; ++k) {
+    Frames(1);
+    button.push_back(ButtonScale());
+  }
+  EXPECT_TRUE(uitest::FollowsEase(fill, {0.75f, 1.0f, 1.0f, cw::Ease::Linear, 0, 10}));
+  EXPECT_TRUE(uitest::FollowsEase(button, {0.0f, 1.0f, 0.5f, cw::Ease::OutBounce, 0, 12}));
 }
 
 TEST_F(UIGradualUnlockCanvasTest, AnUnfinishedRewardBuildsTheLevelTwoSecondsAfterTheFillingBegan) {

@@ -10,6 +10,7 @@
 #include "tests/game/ui/UiGameFixture.h"
 #include "ui/NumberFormat.h"
 #include "ui/UIInGameCanvas.h"
+#include "tests/game/ui/EaseSamples.h"
 
 namespace {
 
@@ -216,6 +217,35 @@ TEST_F(UIInGameCanvasTest, HideMessageHidesAtOnceInTheMiddleOfACountdown) {
   EXPECT_EQ(label->Text(), text);
   EXPECT_FLOAT_EQ(Scale(), 0.0f);
   EXPECT_FALSE(label->IsEnabled());
+}
+
+// A message grows in with a bounce, or eases out when it is to flash; it shrinks away slowly at first,
+// then all at once.
+TEST_F(UIInGameCanvasTest, AMessageGrowsWithABounceOrEasesOutToFlashAndShrinksAcceleratingAway) {
+  const struct {
+    bool flash;
+    cw::Ease grow;
+  } cases[] = {{false, cw::Ease::OutBounce}, {true, cw::Ease::OutQuad}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flash ? "flashing" : "plain");
+    canvas->DisplayMessage(label, "GO", kRed, 1.0f, c.flash, false);
+    std::vector<float> grow;
+    for (int k = 0; k < 30; ++k) {
+      Frames(1);
+      grow.push_back(Scale());
+    }
+    EXPECT_TRUE(uitest::FollowsEase(grow, {0.0f, 1.0f, 0.5f, c.grow, -1, 1}));
+    canvas->HideMessage(label);
+    Frames(1);
+  }
+  canvas->DisplayMessage(label, "GO", kRed, 1.0f, false, false);
+  Frames(50);
+  std::vector<float> shrink;
+  for (int k = 0; k < 25; ++k) {
+    Frames(1);
+    shrink.push_back(Scale());
+  }
+  EXPECT_TRUE(uitest::FollowsEase(shrink, {1.0f, 0.0f, 0.25f, cw::Ease::InExpo, 5, 15}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/NumberFormat.h"
 #include "ui/UILevelCompleteCanvas.h"
 #include "ui/UIManager.h"
+#include "tests/game/ui/EaseSamples.h"
 
 namespace {
 
@@ -132,6 +133,24 @@ TEST_F(UILevelCompleteCanvasTest, AHugeProductIsHeldAtTheLargestScore) {
   game->currentScore = 2000000000;
   canvas->IncrementScoreWithMultiplier(10.0f);
   EXPECT_EQ(canvas->TargetScore(), std::numeric_limits<int32_t>::max());
+}
+
+// The multiplier bounces in, and once the count is over bounces away.
+TEST_F(UILevelCompleteCanvasTest, TheMultiplierBouncesInAndBouncesAway) {
+  game->currentScore = 3;
+  score->SetText("3");
+  canvas->IncrementScoreWithMultiplier(2.0f);
+  std::vector<float> in, away;
+  for (int k = 0; k < 24; ++k) {
+    Frames(1);
+    in.push_back(MultiplierScale());
+  }
+  for (int k = 0; k < 40; ++k) {
+    Frames(1);
+    away.push_back(MultiplierScale());
+  }
+  EXPECT_TRUE(uitest::FollowsEase(in, {0.0f, 1.0f, 0.3f, cw::Ease::OutBounce, -1, 1}));
+  EXPECT_TRUE(uitest::FollowsEase(away, {1.0f, 0.0f, 0.3f, cw::Ease::InBounce, 0, 20}));
 }
 
 }  // namespace

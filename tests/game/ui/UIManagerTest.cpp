@@ -9,6 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ScreenGroup.h"
 #include "ui/UIManager.h"
+#include "tests/game/ui/EaseSamples.h"
 
 namespace {
 
@@ -176,6 +177,23 @@ TEST_F(UIManagerTest, AMainMenuRequestEndsAPendingSwitchAndAnyFadeOnTheMenu) {
   Frames(60);
   ExpectShown(1);
   ExpectHidden(0);
+}
+
+// A screen fades evenly: out over the fade time, then in over the next.
+TEST_F(UIManagerTest, ScreensFadeOutAndInAtAnEvenPace) {
+  SetShown(1);
+  manager->SwitchToCanvas(Name::InGameCanvas);
+  std::vector<float> out, in;
+  for (int k = 0; k < 15; ++k) {
+    Frames(1);
+    out.push_back(groups[1]->alpha);
+  }
+  for (int k = 0; k < 18; ++k) {
+    Frames(1);
+    in.push_back(groups[0]->alpha);
+  }
+  EXPECT_TRUE(uitest::FollowsEase(out, {1.0f, 0.0f, kFade, cw::Ease::Linear, -1, 1}));
+  EXPECT_TRUE(uitest::FollowsEase(in, {0.0f, 1.0f, kFade, cw::Ease::Linear, -1, 2}));
 }
 
 }  // namespace
