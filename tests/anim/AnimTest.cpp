@@ -13,6 +13,7 @@
 #include "engine/core/ContentErrors.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/ContentScope.h"
 
 namespace cw {
 namespace {
@@ -183,7 +184,7 @@ TEST(ClipTest, SamplesLinearSmoothAndClamps) {
 }
 
 TEST(ContentTest, BadDescriptionsAreReportedNotFatal) {
-    ContentErrors::SetQuiet(true);
+    test::ContentScope content;
     struct Case {
         const char* name;
         json value;
@@ -207,8 +208,6 @@ TEST(ContentTest, BadDescriptionsAreReportedNotFatal) {
             p.Evaluate(pose);
         }
     }
-    ContentErrors::Clear();
-    ContentErrors::SetQuiet(false);
 }
 
 TEST(AnimatorComponentTest, WritesBonesWhileEnabledOnly) {

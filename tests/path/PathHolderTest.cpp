@@ -7,6 +7,7 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "tests/support/ContentFixture.h"
 
 namespace cw {
 namespace {
@@ -17,16 +18,8 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tol) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-class PathHolderTest : public testing::Test {
+class PathHolderTest : public test::ContentFixture {
  protected:
-  void SetUp() override {
-    ContentErrors::Clear();
-    ContentErrors::SetQuiet(true);
-  }
-  void TearDown() override {
-    ContentErrors::Clear();
-    ContentErrors::SetQuiet(false);
-  }
   PathHolder* Straight(SceneObject* obj) {
     auto* h = obj->AddComponent<PathHolder>();
     h->points = {{0, 0, 0}, {0, 0, 10}};

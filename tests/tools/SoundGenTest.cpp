@@ -11,6 +11,7 @@
 #include "engine/platform/SoundClip.h"
 #include "engine/scene/Assets.h"
 #include "tools/soundgen/SoundSynth.h"
+#include "tests/support/ContentScope.h"
 
 namespace cw {
 namespace {
@@ -54,9 +55,7 @@ TEST(SoundGen, EverySoundStartsAndEndsQuietlyAndStaysInRange) {
 }
 
 TEST(SoundGen, TheBankPlaysEveryRecipeAndNothingElse) {
-    ContentErrors::SetQuiet(true);
-    ContentErrors::Clear();
-    Assets::SetRoot(kContent);
+    test::ContentScope content(kContent);
     auto bank = Assets::Load<SoundBank>("Sounds/Sounds");
     ASSERT_TRUE(bank);
     EXPECT_EQ(ContentErrors::Count(), 0u);
@@ -72,8 +71,6 @@ TEST(SoundGen, TheBankPlaysEveryRecipeAndNothingElse) {
     }
     for (const auto& [name, e] : bank->effects) listed.insert(name);
     EXPECT_EQ(recipes, listed);
-    Assets::Clear();
-    ContentErrors::SetQuiet(false);
 }
 
 }  // namespace
