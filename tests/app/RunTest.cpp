@@ -222,7 +222,7 @@ TEST(HeadlessRun, FrameStatsWriteOneLinePerFrameWithEveryFigure) {
 TEST(InputScript, RejectsBadFilesByEntry) {
   Scratch s("input");
   struct Case {
-    const char* text;
+    std::string text;
     const char* mentions;
   } cases[] = {
       {"not json", "line 1"},
@@ -237,6 +237,14 @@ TEST(InputScript, RejectsBadFilesByEntry) {
       {"{\"touch\": \"down\", \"x\": 1, \"y\": 2}", "line 1: \"t\""},
       {"{\"t\": 1, \"touch\": \"down\", \"x\": 1, \"y\": 2, \"finger\": 12}", "\"finger\""},
       {"{\"t\": 1, \"focus\": \"away\"}", "line 1: \"focus\""},
+      // Read through the content reader: numbers past every range, positions past float range and
+      // deep nesting are faults of their line or field, never an exception.
+      {"{\"t\": 1e400, \"touch\": \"down\", \"x\": 1, \"y\": 2}", "line 1: is not valid JSON (a number is outside"},
+      {"{\"t\": 1, \"touch\": \"down\", \"x\": 1e39, \"y\": 2}", "line 1: expected \"x\" and \"y\""},
+      {"{\"t\": 1, \"touch\": \"down\", \"x\": 1, \"y\": 2, \"deep\": " + std::string(100, '[') + std::string(100, ']') + "}",
+       "line 1: is not valid JSON (nested deeper than"},
+      {R"({"touches": [{"at": 0, "phase": "down", "u": 0.5, "v": -1e300}]})", "touches[0]: expected"},
+      {"{\n  \"touches\": [\n    {\"at\": 0, \"phase\": \"down\" \"x\": 1}\n  ]\n}", "line 3"},
   };
   for (const auto& c : cases) {
     std::string file = s.Write("in.json", c.text);
