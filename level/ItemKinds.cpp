@@ -24,11 +24,13 @@ bool ReadRowField(const nlohmann::json& row, const char* key, T& out, cw::LoadCo
   auto it = row.find(key);
   if (it == row.end()) return true;
   ctx.field = key;
-  const size_t before = cw::ContentErrors::Count();
+  // Only faults of this file count: a fault inside the template a row names (or one it includes) is
+  // that file's, and the template is used as the game uses it.
+  const size_t before = cw::ContentErrors::ReportsAgainst(ctx.file);
   T value = out;
   cw::FieldTraits<T>::Load(value, *it, ctx);
   ctx.field.clear();
-  if (cw::ContentErrors::Count() != before) return false;
+  if (cw::ContentErrors::ReportsAgainst(ctx.file) != before) return false;
   out = value;
   return true;
 }

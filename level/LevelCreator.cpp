@@ -196,7 +196,7 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
     kinds = cw::Assets::Load<ItemKinds>(named->get<std::string>());
     if (!kinds) {
       cw::ContentErrors::Report(sceneFile, found.where + ".itemKinds",
-                                "no itemKinds asset at \"" + named->get<std::string>() + "\"");
+                                cw::Assets::WhyNotLoaded(named->get<std::string>(), ItemKinds::kAssetKind));
       ++problems;
     }
   } else {

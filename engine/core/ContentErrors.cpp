@@ -1,11 +1,14 @@
 #include "engine/core/ContentErrors.h"
 
+#include <unordered_map>
+
 #include "engine/core/Log.h"
 
 namespace cw {
 
 namespace {
 std::vector<ContentErrors::Entry> entries;
+std::unordered_map<std::string, size_t> reportsByFile;  // repeats included
 bool quiet = false;
 
 std::vector<std::pair<std::string, std::function<void()>>>& Checks() {
@@ -16,6 +19,7 @@ std::vector<std::pair<std::string, std::function<void()>>>& Checks() {
 
 namespace {
 void Add(const std::string& file, const std::string& field, const std::string& message, bool warning) {
+  ++reportsByFile[file];
   for (const auto& e : entries) {
     if (e.file == file && e.field == field && e.message == message) return;
   }
@@ -41,7 +45,14 @@ size_t ContentErrors::ErrorCount() {
   for (const auto& e : entries) n += e.warning ? 0 : 1;
   return n;
 }
-void ContentErrors::Clear() { entries.clear(); }
+size_t ContentErrors::ReportsAgainst(const std::string& file) {
+  auto it = reportsByFile.find(file);
+  return it == reportsByFile.end() ? 0 : it->second;
+}
+void ContentErrors::Clear() {
+  entries.clear();
+  reportsByFile.clear();
+}
 void ContentErrors::SetQuiet(bool q) { quiet = q; }
 
 void ContentErrors::AddCheck(const std::string& name, std::function<void()> check) {

@@ -21,6 +21,10 @@ class ContentErrors {
   static const std::vector<Entry>& All();
   static size_t Count();       // errors and warnings
   static size_t ErrorCount();  // errors alone
+  // How many times a fault was reported against this file, repeats included: a loader that wants to
+  // know whether its own file was faulted compares this before and after, so faults of the files it
+  // loads along the way (a template's included templates) are not taken for its own.
+  static size_t ReportsAgainst(const std::string& file);
   static void Clear();
   static void SetQuiet(bool quiet);  // tests and --check-content collect without printing
 

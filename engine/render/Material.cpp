@@ -80,7 +80,7 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& json, const s
             ContentErrors::Report(file, "texture", "expected a texture asset path");
         } else {
             m->mainTexture = Assets::Load<Texture>(it->get<std::string>());
-            if (!m->mainTexture) ContentErrors::Report(file, "texture", "no texture asset at \"" + it->get<std::string>() + "\"");
+            if (!m->mainTexture) ContentErrors::Report(file, "texture", Assets::WhyNotLoaded(it->get<std::string>(), Texture::kAssetKind));
         }
     }
     if (auto it = json.find("textureScale"); it != json.end()) {

@@ -70,6 +70,14 @@ std::string Assets::KindOf(const std::string& path) {
   return j["kind"].get<std::string>();
 }
 
+std::string Assets::WhyNotLoaded(const std::string& path, const char* kind) {
+  const std::string quoted = ContentJson::Excerpt(nlohmann::json(path));
+  if (!SafePath(path) || !fs::exists(FileOf(path))) return std::string("no ") + kind + " at " + quoted;
+  const std::string held = KindOf(path);
+  if (!held.empty() && held != kind) return quoted + " holds a " + held + ", not a " + kind;
+  return quoted + " could not be loaded as a " + kind + "; its faults are reported against its own file";
+}
+
 std::shared_ptr<Asset> Assets::LoadKind(const std::string& path, const char* kind) {
   auto& cache = Cache();
   auto it = cache.find(path);

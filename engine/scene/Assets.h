@@ -43,6 +43,9 @@ class Assets {
   static std::shared_ptr<Asset> LoadKind(const std::string& path, const char* kind);
   // The kind named in the file, or "" when it is missing or unreadable.
   static std::string KindOf(const std::string& path);
+  // Why Load of `path` as `kind` gave nothing, for the message of the file that names it: no such
+  // file, a file of another kind, or a file that is there but faulty (its own faults name it).
+  static std::string WhyNotLoaded(const std::string& path, const char* kind);
   static void ReleaseUnused();
   static void Clear();
   static size_t LoadedCount();

@@ -304,7 +304,7 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     }
     std::string path = j.get<std::string>();
     f = Assets::Load<A>(path);
-    if (!f) ctx.Error("no " + std::string(A::kAssetKind) + " asset at \"" + path + "\"");
+    if (!f) ctx.Error(Assets::WhyNotLoaded(path, A::kAssetKind));
   }
   static void Copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, CopyContext&) { d = s; }
   static nlohmann::json Dump(const std::shared_ptr<A>& f) {

@@ -181,7 +181,7 @@ SceneObject* LoadNode(const nlohmann::json& node, Scene& scene, SceneObject* par
     auto tpl = Assets::Load<Template>(tplPath);
     if (!tpl || !tpl->Root()) {
       ContentErrors::Report(ctx.file, here + ": template",
-                            "no usable template at " + ContentJson::Excerpt(tplPath) + ": the object is left out");
+                            Assets::WhyNotLoaded(tplPath, Template::kAssetKind) + ": the object is left out");
       return nullptr;
     }
     if (depth - 1 + tpl->Depth() > kMaxObjectDepth) {

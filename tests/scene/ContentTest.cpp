@@ -241,6 +241,33 @@ TEST(Content, LoadChecksLeaveOutWhatCannotBeUsed) {
   EXPECT_TRUE(inCode) << "a template built in code is the code's own business";
 }
 
+// A name that gives no template says why, against the file that names it: missing, of another kind,
+// or there but faulty, in which case the fault itself is reported against that file alone.
+TEST(Content, AnIncludedTemplateThatGivesNothingSaysWhy) {
+  ContentDir dir;
+  dir.Write("Pieces/Faulty", R"({"kind": "template", "root": {"name": "p", "layer": 1e400}})");
+  dir.Write("Pieces/Material", R"({"kind": "material"})");
+  dir.Write("Wall", R"({"kind": "template", "root": {"name": "wall", "children": [
+    {"template": "Pieces/Faulty", "name": "a"}, {"template": "Pieces/Material", "name": "b"},
+    {"template": "Pieces/Absent", "name": "c"}]}})");
+  World world;
+  auto wall = Assets::Load<Template>("Wall");
+  ASSERT_TRUE(wall);
+  std::string faulty, material, absent;
+  size_t againstPiece = 0;
+  for (const auto& e : ContentErrors::All()) {
+    if (e.file.find("Pieces/Faulty.json") != std::string::npos) ++againstPiece;
+    if (e.file.find("Wall.json") == std::string::npos) continue;
+    if (e.field == "wall/a: template") faulty = e.message;
+    if (e.field == "wall/b: template") material = e.message;
+    if (e.field == "wall/c: template") absent = e.message;
+  }
+  EXPECT_EQ(againstPiece, 1u) << "the number out of range is the piece's own fault";
+  EXPECT_NE(faulty.find("\"Pieces/Faulty\" could not be loaded"), std::string::npos) << faulty;
+  EXPECT_NE(material.find("holds a material, not a template"), std::string::npos) << material;
+  EXPECT_NE(absent.find("no template at \"Pieces/Absent\""), std::string::npos) << absent;
+}
+
 // "Did you mean" offers the nearest known name for a slip, and nothing for a word that is not one.
 TEST(NearestName, OffersTheClosestNameOnlyForSlips) {
   const std::vector<std::string> known = {"posType", "prefabType", "distanceOffset", "order"};

@@ -173,6 +173,33 @@ void Write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
+// A fault inside a piece that a kind's template includes is that piece's file's: the row stays usable
+// (the game places the wall with the piece as it loaded), and nothing is said against the table. Once
+// the table was read before the wall had loaded, the piece's fault made the kind's items vanish from
+// every level, reported against the table and the levels.
+TEST_F(ItemKindsTest, AFaultInsideARowsTemplateIsThatFilesNotTheRows) {
+  cw::test::ScratchDir dir;
+  Write(dir.path / "Items/Pieces/Ball.json",
+        R"({"kind": "template", "root": {"name": "Ball", "components": [{"type": "RigidBody", "fields": {"mass": 0}}]}})");
+  Write(dir.path / "Items/Wall.json",
+        R"({"kind": "template", "root": {"name": "Wall", "children": [{"template": "Items/Pieces/Ball"}]}})");
+  cw::Assets::SetRoot(dir.path.string());
+  const std::string tableFile = (dir.path / "Items/ItemKinds.json").string();
+  const json row = {{"name", "Arch"}, {"number", 40}, {"template", "Items/Wall"}, {"role", "Wall"}, {"clearing", "Sweep"}};
+  auto table = ItemKinds::FromJson({{"kind", "itemKinds"}, {"kinds", {row}}}, tableFile);
+  ASSERT_NE(table, nullptr);
+  const ItemKind* arch = table->Find(40);
+  ASSERT_NE(arch, nullptr) << "the row was refused for its template's piece";
+  ASSERT_NE(arch->prefab, nullptr);
+  EXPECT_TRUE(HasDescendant(arch->prefab->Root(), "Ball"));
+  bool againstBall = false;
+  for (const auto& e : cw::ContentErrors::All()) {
+    againstBall |= e.file.find("Items/Pieces/Ball.json") != std::string::npos && e.field.find("mass") != std::string::npos;
+    EXPECT_FALSE(e.file == tableFile && e.field.rfind("kinds[0]", 0) == 0) << e.field << ": " << e.message;
+  }
+  EXPECT_TRUE(againstBall);
+}
+
 // A kind the table adds (number 40, named "Arch") is read by name and number in level definitions and
 // placed by a level builder whose scene names that table; without a table the built-in names still read.
 TEST_F(ItemKindsTest, AKindAddedByTheTableAloneIsReadAndPlaced) {
