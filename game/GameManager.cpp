@@ -324,7 +324,10 @@ void GameManager::IncrementLevel() {
 }
 
 void GameManager::AddScore(int32_t amount) {
-  currentScore += amount;
+  // A score at the edge of its range stays there: one more point never wraps it round to a negative.
+  const int64_t sum = static_cast<int64_t>(currentScore) + amount;
+  currentScore = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
   if (UIInGameCanvas* inGame = InGame()) inGame->UpdateScore(currentScore);
   cw::EventChannel<ScoreEarned>::Publish({amount, currentScore});
 }

@@ -205,6 +205,29 @@ TEST_F(FlowTest, AddScoreShowsTheTotalAndTracesEachAmount) {
   EXPECT_EQ(scores[1]["total"], 6);
 }
 
+// At the edges of its range the score stays put instead of wrapping round (the sum is never undefined).
+TEST_F(FlowTest, TheScoreStopsAtTheEdgesOfItsRange) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  const struct {
+    int32_t score, amount, total;
+  } cases[] = {
+      {kTop - 3, 5, kTop}, {kTop, 1, kTop}, {kTop, kTop, kTop}, {kTop - 5, 5, kTop},
+      {kBottom + 1, -5, kBottom}, {kBottom, kBottom, kBottom}, {10, -3, 7},
+  };
+  Screens screens = MakeScreens();
+  GameManager* game = MakeGame();
+  world->Frame(kDt);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.score) + " + " + std::to_string(c.amount));
+    game->currentScore = c.score;
+    game->AddScore(c.amount);
+    EXPECT_EQ(game->currentScore, c.total);
+    EXPECT_EQ(screens.inGame->scoreLabel->Text(), std::to_string(c.total));
+    EXPECT_EQ(TraceEvents("score").back()["total"], c.total);
+  }
+}
+
 TEST_F(FlowTest, StartGameStartsTheRunnerAndTheProgressFillStaysInBounds) {
   Store().SetInt("Level", 7);
   Screens screens = MakeScreens();

@@ -1,5 +1,7 @@
 // The complete screen's count-up: the multiplier label, the rounded target, at most the last 150
 // values one per step, and the next button in the middle of it.
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/ui/ScreenGroup.h"
@@ -127,6 +129,46 @@ TEST_F(UILevelCompleteCanvasTest, NextDuringTheCountUpStopsItHidesTheMultiplierA
   EXPECT_FLOAT_EQ(manager->canvasGroups[1]->alpha, 1.0f);
   EXPECT_TRUE(manager->canvasGroups[1]->Owner()->ActiveSelf());
   EXPECT_FALSE(manager->canvasGroups[3]->Owner()->ActiveSelf());
+}
+
+// score x multiplier at the limits: held at the range's edges, a multiplier that is no number leaves
+// the score as it is, and the float product is what counts (past 2^24 a float has no odd integers).
+TEST_F(UILevelCompleteCanvasTest, TheProductIsHeldWithinTheScoresRange) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    int32_t score;
+    float multiplier;
+    int32_t target;
+  } cases[] = {
+      {kTop, 1.0f, kTop},          // 2147483647 is 2^31 as a float: held at the top
+      {kTop, 10.0f, kTop},         {kTop, 0.5f, 1073741824},
+      {kBottom, 1.0f, kBottom},    {kBottom, 10.0f, kBottom},
+      {kTop, -1.0f, kBottom},      {-5, 10.0f, -50},
+      {100, inf, kTop},            {100, -inf, kBottom},
+      {100, std::nanf(""), 100},   {0, inf, 0},  // 0 x infinity is no number: the score stays
+      {16777217, 1.0f, 16777216},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.score) + " x " + std::to_string(c.multiplier));
+    game->currentScore = c.score;
+    canvas->IncrementScoreWithMultiplier(c.multiplier);
+    EXPECT_EQ(canvas->TargetScore(), c.target);
+  }
+}
+
+// The count-up to the top of the range ends there, each value one more than the last.
+TEST_F(UILevelCompleteCanvasTest, ACountUpToTheLargestScoreEndsThere) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  game->currentScore = kTop / 2;
+  canvas->IncrementScoreWithMultiplier(3.0f);
+  ASSERT_EQ(canvas->TargetScore(), kTop);
+  const std::vector<int> values = CountValues(60 * 4);
+  ASSERT_EQ(values.size(), 150u);
+  EXPECT_EQ(values.front(), kTop - 149);
+  EXPECT_EQ(values.back(), kTop);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_EQ(values[i], values[i - 1] + 1);
 }
 
 TEST_F(UILevelCompleteCanvasTest, AHugeProductIsHeldAtTheLargestScore) {
