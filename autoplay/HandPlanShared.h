@@ -14,9 +14,9 @@ namespace cw::autoplay::plan {
 
 
 // How wide the runner's lane is: a piece this close to the path's middle would meet him.
-inline constexpr float kLaneHalfWidth = 2.6f;
+inline constexpr float kLaneHalfWidth = 2.0f;
 // How far out a wall stroke goes on each side of the runner.
-inline constexpr float kStrokeHalfWidth = 7.5f;
+inline constexpr float kStrokeHalfWidth = 6.0f;
 // How far ahead along the path a loose piece is still the runner's concern.
 inline constexpr float kHorizon = 40.0f;
 inline constexpr float kArrive = 0.5f;
