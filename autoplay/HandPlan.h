@@ -36,7 +36,6 @@ class HandPlan {
     float side = 0.0f;  // wall: the way the current (or last) stroke pushes, +1 to the right
     bool striking = false;
     float noise = 0.0f;
-    bool outside = false;
   };
   bool Known(const SeenItem& item, const SceneView& view) const;
   // How far ahead the nearest loose piece in the runner's lane is, of any wall in view (very far: none).

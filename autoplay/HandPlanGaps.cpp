@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "autoplay/HandPlanShared.h"
 #include "hand/GrabbableObject.h"
@@ -10,71 +11,184 @@
 #include "obstacles/PlankObstacle.h"
 
 // The gaps: a plank pushed in from its outer side, the lever pushed along its slot, both buttons struck.
+// A plank and the lever are the same task: something that slides along one axis, pushed from one side.
+// On a bend that axis lies at a slant to the hand's frame, so every measure is taken along it.
 namespace cw::autoplay {
 
 using namespace plan;
+
+namespace {
+
+// How far outside a slider's side the hand waits before it pushes.
+constexpr float kWaitOutside = 0.9f;
+// How far past a slider's end the hand keeps while it goes round it.
+constexpr float kRoundClear = 0.5f;
+// Targets keep this far inside the hand's sideways reach, so the finger never pulls against it.
+constexpr float kReachMargin = 0.05f;
+// How much of the hand's length must lie alongside a slider before it pushes.
+constexpr float kPushOverlap = 2.0f;
+// A push ends this far past the end of the travel, so the slider gets there rather than near it.
+constexpr float kLeverOvershoot = 0.4f;
+
+// The hand's boxes seen from above, in its own frame (x, z).
+struct HandShape {
+  struct Box {
+    Vec2 centre, half;
+  };
+  Box boxes[4];
+  int count = 0;
+
+  explicit HandShape(const InputController& hand) {
+    for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) {
+      if (count == 4) break;
+      boxes[count++] = {Vec2(box->center.x, box->center.z), Vec2(0.5f * box->size.x, 0.5f * box->size.z)};
+    }
+    if (count == 0) boxes[count++] = {Vec2(0.0f), Vec2(1.0f)};
+  }
+  static float Support(const Box& b, Vec2 d) {
+    return Dot(b.centre, d) + std::fabs(d.x) * b.half.x + std::fabs(d.y) * b.half.y;
+  }
+  // How far the hand reaches from its centre in the direction `d` (a unit vector).
+  float Support(Vec2 d) const {
+    float s = -1e9f;
+    for (int i = 0; i < count; ++i) s = std::max(s, Support(boxes[i], d));
+    return s;
+  }
+  // How far it reaches towards -`out` with only the boxes that lie alongside a thing spanning
+  // [-halfLength, halfLength] on `along`, the hand's centre at `w` on it (all of them when none does).
+  float SupportAlongside(Vec2 out, Vec2 along, float w, float halfLength) const {
+    float s = -1e9f;
+    for (int i = 0; i < count; ++i) {
+      const float lo = w - Support(boxes[i], -along), hi = w + Support(boxes[i], along);
+      if (std::min(hi, halfLength) - std::max(lo, -halfLength) > 0.3f) s = std::max(s, Support(boxes[i], -out));
+    }
+    return s > -1e8f ? s : Support(-out);
+  }
+};
+
+// Something that slides along one axis when the hand pushes it from one side: a plank, the lever.
+struct Slider {
+  Vec2 middle;              // its centre in the hand's frame
+  Vec2 out;                 // the side it is pushed from: a push moves it along -out
+  float halfWidth = 0.0f;   // along `out`
+  float halfLength = 0.0f;  // across `out`
+  float travel = 0.0f;      // how much further it has to go along -out
+  float pushSpeed = 14.0f;  // how fast the hand pushes it, scene units a second
+
+  // Its long way, pointing away from the runner.
+  Vec2 Along() const {
+    const Vec2 a(-out.y, out.x);
+    return a.y >= 0.0f ? a : -a;
+  }
+  Vec2 ZRange() const {
+    const Vec2 a = Along();
+    const float reach = halfLength * std::fabs(a.y) + halfWidth * std::fabs(out.y);
+    return Vec2(middle.y - reach, middle.y + reach);
+  }
+};
+
+// Whether the finger can steer the hand to p, and the nearest point it can (the reach widens ahead).
+bool InHandReach(const InputController& hand, Vec2 p) {
+  return p.y >= hand.zLimits.x - 1e-3f && p.y <= hand.zLimits.y + 1e-3f &&
+         std::fabs(p.x) <= InputController::SideReachAt(p.y) - kReachMargin + 1e-3f;
+}
+
+Vec2 ClampToHand(const InputController& hand, Vec2 p) {
+  const float z = std::clamp(p.y, hand.zLimits.x, hand.zLimits.y);
+  const float x = InputController::SideReachAt(z) - kReachMargin;
+  return Vec2(std::clamp(p.x, -x, x), z);
+}
+
+// Steers the hand to the outer side of `s` without brushing it the wrong way, then pushes it along
+// -out until its travel is done. Every frame decides afresh from where things are, so a slider that
+// turns with the track, or slips past the hand, is simply met again.
+void SlideAim(const Slider& s, const InputController& hand, Aim& aim) {
+  const HandShape shape(hand);
+  const Vec2 at = HandAt(hand);
+  const Vec2 along = s.Along();
+  const float side = Dot(at - s.middle, s.out);
+  const float lengthwise = Dot(at - s.middle, along);
+  // The hand's centre this far out from its middle touches it: all the hand while going round it, the
+  // part of the hand alongside it once there.
+  const float contactAll = s.halfWidth + shape.Support(-s.out);
+  const float contact = s.halfWidth + shape.SupportAlongside(s.out, along, lengthwise, s.halfLength);
+  // The point `clearance` outside its side at hand depth z.
+  auto outsideAt = [&](float z, float clearance) {
+    const Vec2 base = s.middle + s.out * (contactAll + clearance);
+    if (std::fabs(along.y) < 0.2f) return Vec2(base.x, z);
+    return Vec2(base.x + along.x * (z - base.y) / along.y, z);
+  };
+
+  if (side < contact - 0.3f) {
+    // Not outside it yet: cross its line where the hand clears one of its ends, short of it or beyond
+    // it, at a depth where the point outside it is within the hand's reach.
+    const Vec2 zr = s.ZRange();
+    const float shortOf = zr.x - shape.Support(Vec2(0.0f, 1.0f)) - kRoundClear;
+    const float beyond = zr.y + shape.Support(Vec2(0.0f, -1.0f)) + kRoundClear;
+    const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
+    auto reachable = [&](float z) { return InHandReach(hand, outsideAt(z, kWaitOutside)); };
+    std::optional<float> shortZ, beyondZ;
+    // Short of it, the deepest crossing gives the most time to push; past it, the nearest to its end.
+    for (float z = std::min(zMax, shortOf); z >= zMin && !shortZ; z -= 0.25f) {
+      if (reachable(z)) shortZ = z;
+    }
+    for (float z = std::max(zMin, beyond); z <= zMax && !beyondZ; z += 0.25f) {
+      if (reachable(z)) beyondZ = z;
+    }
+    const bool handBeyond = at.y >= beyond - 0.1f;
+    const float best = handBeyond && beyondZ ? *beyondZ
+                       : shortZ              ? *shortZ
+                       : beyondZ             ? *beyondZ
+                                             : std::clamp(shortOf, zMin, zMax);
+    // The slider comes on at the runner's pace, so a hand short of it is taken a little further back
+    // than it needs to be, and counts as clear within that margin.
+    const bool shortNow = at.y <= shortOf + kRoundClear * 0.9f;
+    const bool beyondNow = at.y >= beyond - kRoundClear * 0.9f;
+    const bool bestShort = best <= shortOf + 1e-3f;
+    if ((shortNow && bestShort) || (beyondNow && !bestShort)) {
+      aim.target = ClampToHand(hand, outsideAt(best, kWaitOutside));
+    } else {
+      aim.target = ClampToHand(hand, Vec2(at.x, bestShort ? best - kRoundClear : best + kRoundClear));
+    }
+    return;
+  }
+
+  // Outside it. Pushed anywhere along its length it moves as one, so the hand keeps level with the
+  // nearest part of it that it covers by a good margin, and pushes only once it does.
+  const float needed = std::min(kPushOverlap, 1.6f * s.halfLength);
+  const float lo = -s.halfLength - shape.Support(along) + needed;
+  const float hi = s.halfLength + shape.Support(-along) - needed;
+  const float keep = lo + kRoundClear < hi - kRoundClear ? std::clamp(lengthwise, lo + kRoundClear, hi - kRoundClear)
+                                                         : 0.5f * (lo + hi);
+  if (lengthwise < lo || lengthwise > hi) {
+    aim.target = ClampToHand(hand, s.middle + s.out * (contactAll + kWaitOutside) + along * keep);
+    return;
+  }
+  // Push it along its slide to the end of its travel, keeping level with it as the track carries it.
+  aim.target = ClampToHand(hand, s.middle + s.out * (contact - s.travel) + along * keep);
+  aim.maxSpeedX = aim.maxSpeedZ = s.pushSpeed;
+}
+
+}  // namespace
 
 bool HandPlan::PlankAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   auto* gap = item.object->GetComponent<PlankObstacle>();
   SceneObject* plank = gap ? gap->plank.Get() : nullptr;
   if (!plank || item.ahead < -3.0f) return false;
+  const float offset = plank->transform.LocalPosition().x;  // its distance from the middle, along its slide
+  // In place it settles and holds: nothing more to do.
+  if (gap->scoreGiven && std::fabs(offset) <= PlankObstacle::kInPlaceHalfWidth) return false;
   InputController& hand = *view.Hand();
-  const Vec2 at = HandAt(hand);
-  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
   const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
-  const Vec2 p = Flat(view.ToHandFrame(plank->transform.Position()));
-  const float offset = Dot(p - centre, right);  // the plank's distance from the middle, along its slide
-  Task& task = tasks_[item.object->InstanceId()];
-  const float side = offset >= 0.0f ? 1.0f : -1.0f;
-  const float contact = HalfWidthX(*plank) + HandHalfWidth(hand);
-  const float handSide = Dot(at - p, right) * side;  // how far outside the plank's length the hand is
-  const float zMin = hand.zLimits.x, zMax = hand.zLimits.y;
-  const HandReach reach = Reach(view);
-  // The plank is long and, on a bend, lies at a slant to the hand's frame: the hand can push it
-  // anywhere along its length, so it need not wait for the plank's middle to come level with it.
-  const PlankLine line{p, right * side, Unit(Vec2(-right.y, right.x)), HalfLengthZ(*plank)};
-  const float along = Dot(at - p, line.along);
-  const float outX = std::clamp(line.XAt(at.y, contact + 0.9f), hand.xLimits.x + 0.05f, hand.xLimits.y - 0.05f);
-
-  if (gap->plankCorrectFlag && std::fabs(offset) < PlankObstacle::kInPlaceHalfWidth * 0.8f) {
-    if (!task.outside) return false;
-    // In place: step back outwards so the hand leaves it where it lies.
-    if (handSide > contact + 1.5f) {
-      task.outside = false;
-      return false;
-    }
-    aim.target = at + line.out * 2.0f;
-    return true;
-  }
-  if (!task.outside) {
-    // Round the plank's outer end, short of its near end so it is not knocked inwards early; a hand
-    // already outside it goes straight out.
-    const bool beyondIt = handSide > contact - 0.2f;
-    const float shortOf = line.NearZ() - reach.front - 0.5f;
-    const float z = beyondIt ? std::min(zMax, at.y) : std::clamp(std::min(at.y, shortOf), zMin, zMax);
-    aim.target = Vec2(beyondIt ? outX : std::clamp(line.XAt(z, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), z);
-    if (beyondIt && handSide > contact - 0.2f && std::fabs(at.x - outX) < 0.6f) task.outside = true;
-    if (beyondIt && handSide > contact + 0.3f) task.outside = true;
-    return true;
-  }
-  if (handSide < contact - 1.0f) {
-    // The plank went past the hand: round it again.
-    task.outside = false;
-    aim.target = at;
-    return true;
-  }
-  const bool alongside = along + reach.front > -line.halfLength + 1.0f && along - reach.back < line.halfLength - 1.0f;
-  const float level = std::min(zMax, p.y);
-  if (!alongside) {
-    // Outside it: come level with the nearest part of it.
-    aim.target = Vec2(std::clamp(line.XAt(level, contact + 0.9f), hand.xLimits.x, hand.xLimits.y), level);
-    return true;
-  }
-  // Push it in along its slide: quickly up to the plank, then slowly while it is pushed, so it does not
-  // slide past the middle.
-  const Vec2 push = at - line.out * (handSide - contact + std::fabs(offset));
-  aim.target = Vec2(push.x, std::clamp(push.y, zMin, zMax));
-  aim.maxSpeedX = handSide > contact + 0.4f ? 30.0f : (std::fabs(offset) > 3.0f ? 14.0f : 4.0f);
+  Slider s;
+  s.middle = Flat(view.ToHandFrame(plank->transform.Position()));
+  s.out = right * (offset >= 0.0f ? 1.0f : -1.0f);
+  s.halfWidth = HalfWidthX(*plank);
+  s.halfLength = HalfLengthZ(*plank);
+  s.travel = std::fabs(offset);
+  // It settles the moment it is in place, so it can be pushed at full speed.
+  s.pushSpeed = 40.0f;
+  SlideAim(s, hand, aim);
   return true;
 }
 
@@ -83,30 +197,14 @@ bool HandPlan::LeverAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   SceneObject* lever = gap ? gap->lever.Get() : nullptr;
   if (!lever || gap->bridgeActivated || item.ahead < -3.0f) return false;
   InputController& hand = *view.Hand();
-  const Vec2 at = HandAt(hand);
-  const Vec2 centre = Flat(view.ToHandFrame(item.object->transform.Position()));
-  const Vec2 right = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));
-  const Vec2 p = Flat(view.ToHandFrame(lever->transform.Position()));
-  const float contact = HalfWidthX(*lever) + HandHalfWidth(hand);
-  const float handSide = Dot(at - p, right);  // the lever is pushed towards its owner's left
-  const float zMax = hand.zLimits.y;
-  Task& task = tasks_[item.object->InstanceId()];
-  const Vec2 beside = p + right * (contact + 1.0f);
-  if (!task.outside) {
-    // Get to its right first, moving sideways short of it, then come level with it.
-    const bool across = handSide > contact + 0.5f && std::fabs(at.x - beside.x) < 0.6f;
-    aim.target = Vec2(beside.x, across ? std::min(zMax, p.y) : std::min({zMax, at.y, p.y - 4.0f}));
-    if (across && std::fabs(at.y - p.y) < 0.8f) task.outside = true;
-    return true;
-  }
-  if (handSide < contact - 1.0f) {
-    task.outside = false;
-    aim.target = at;
-    return true;
-  }
-  const Vec2 end = centre - right * 6.0f;
-  aim.target = Vec2(end.x, std::min(zMax, p.y));
-  aim.maxSpeedX = 18.0f;
+  Slider s;
+  s.middle = Flat(view.ToHandFrame(lever->transform.Position()));
+  s.out = Unit(Flat(view.DirectionToHandFrame(item.object->transform.Right())));  // pushed towards its owner's left
+  s.halfWidth = HalfWidthX(*lever);
+  s.halfLength = HalfLengthZ(*lever);
+  s.travel = std::max(0.0f, lever->transform.LocalPosition().x - GapSlideLeverScript::kThrowLocalX) + kLeverOvershoot;
+  s.pushSpeed = 30.0f;
+  SlideAim(s, hand, aim);
   return true;
 }
 

@@ -44,32 +44,11 @@ inline float HalfWidthX(const SceneObject& o) {
   return box ? 0.5f * box->size.x * std::fabs(o.transform.LossyScale().x) : 0.0f;
 }
 
-// The hand's sideways half width: its widest box.
-inline float HandHalfWidth(const InputController& hand) {
-  float w = 0.0f;
-  for (const BoxCollider* box : hand.Owner()->GetComponents<BoxCollider>()) w = std::max(w, 0.5f * box->size.x);
-  return w > 0.0f ? w : 1.0f;
-}
-
 // Half the length of the box collider on `o` along its own z, in world units (0 when it has none).
 inline float HalfLengthZ(const SceneObject& o) {
   const BoxCollider* box = o.GetComponent<BoxCollider>();
   return box ? 0.5f * box->size.z * std::fabs(o.transform.LossyScale().z) : 0.0f;
 }
-
-// A plank in the hand's frame: its middle, the way out from the track's middle, the way along it.
-struct PlankLine {
-  Vec2 middle, out, along;
-  float halfLength = 0.0f;
-  // The hand-frame x of the point `clearance` outside the plank's long side at hand depth z.
-  float XAt(float z, float clearance) const {
-    const Vec2 base = middle + out * clearance;
-    if (std::fabs(along.y) < 0.2f) return base.x;
-    return base.x + along.x * (z - base.y) / along.y;
-  }
-  // How near the hand its near end reaches.
-  float NearZ() const { return middle.y - halfLength * std::fabs(along.y) - 1.3f * std::fabs(out.y); }
-};
 
 inline Vec2 HandAt(const InputController& hand) {
   const Vec3 p = hand.transform().LocalPosition();

@@ -150,6 +150,7 @@ struct BridgeLaid {
   std::string object;
   int32_t amount = 5;
   cw::Vec3 at{0.0f};
+  std::string tag;
 };
 // The hand picked up a loose object as a club / let it go.
 struct ClubGrabbed {

@@ -48,6 +48,10 @@ bool Subscribe() {
   Trace<PlankLocked>([](const auto& e) {
     cw::Trace::Write("score_source", {{"amount", e.amount}, {"object", e.object}, {"tag", e.tag}});
   });
+  // A gap switch (the lever, each of the two buttons) pays as it lays its bridge.
+  Trace<BridgeLaid>([](const auto& e) {
+    cw::Trace::Write("score_source", {{"amount", e.amount}, {"object", e.object}, {"tag", e.tag}});
+  });
   Trace<ClubGrabbed>([](const auto& e) { cw::Trace::Write("grabbed", {{"object", e.object}}); });
   Trace<ClubReleased>([](const auto& e) { cw::Trace::Write("released", {{"object", e.object}}); });
   Trace<GapCut>([](const auto& e) {

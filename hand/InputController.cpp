@@ -152,6 +152,8 @@ float InputController::FramesOfSixtyHz() {
   return std::min(frames, 4.0f);
 }
 
+float InputController::SideReachAt(float z) { return kBaseHalfWidth + kHalfWidthPerZ * z; }
+
 void InputController::OnUpdate() {
   if (!GameManager::instance || !GameManager::instance->gameStarted) return;
 
@@ -182,7 +184,7 @@ void InputController::OnUpdate() {
                           zMaxMoveClamp * frames);
         const cw::Vec3 current = hand.LocalPosition();
         zPos = cw::Clamp(current.z + moveZ, zLimits.x, zLimits.y);
-        const float halfWidth = kBaseHalfWidth + kHalfWidthPerZ * zPos;
+        const float halfWidth = SideReachAt(zPos);
         xPos = cw::Clamp(current.x + moveX, -halfWidth, halfWidth);
         // The tilt answers the speed, so it reads the move as if the frame were a 60 Hz one.
         xRot = moveX / frames * rotateByFactorX;

@@ -92,6 +92,8 @@ class InputController : public cw::Component {
   float TriggerHeight(const cw::SceneObject& volume) const;
   // How many 60 Hz frames this frame's unscaled length is worth, for the move clamps (1 near 60 Hz, at most 4).
   static float FramesOfSixtyHz();
+  // How far to either side the finger can steer the hand at local depth z (the reach widens ahead).
+  static float SideReachAt(float z);
 
   // The end sequence (InputControllerEnd.cpp), started by name when the hand enters "EndVases".
   void StartEndVasesRoutine();

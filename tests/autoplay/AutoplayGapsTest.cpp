@@ -1,11 +1,8 @@
 // Levels of gaps alone, written from a seed on a shipped track: each gap kind twice, in an order the seed
 // shuffles, so they meet the runner on straights and on bends. With nothing else in the way the
 // full-skill autoplay must bridge every one of them (a plank pushed into place, the lever thrown, both
-// buttons struck): a gap it does not bridge drops the runner.
-//
-// The hairpin and S-bend tracks are not yet run by default: the autoplay still loses a plank on the
-// hairpin and the lever on the S-bends (see autoplay/README.md). Run them with
-// --gtest_also_run_disabled_tests.
+// buttons struck): a gap it does not bridge drops the runner, and each one bridged pays its points.
+#include <map>
 #include <random>
 #include <string>
 
@@ -66,12 +63,21 @@ TEST_P(AutoplayGaps, FullSkillBridgesEveryGapKind) {
                                                          ? std::string("-")
                                                          : run.Events("autoplay_task").back().dump());
   EXPECT_TRUE(run.Completed()) << track;
+  // Every bridge was laid by the hand, not crossed some other way: each plank, each lever and each of
+  // the buttons paid its 5 points once.
+  std::map<std::string, int> paid;
+  for (const auto& e : run.Events("score_source")) {
+    if (e.value("amount", 0) == 5) ++paid[e.value("object", "")];
+  }
+  EXPECT_EQ(paid["GapPlank"], 2) << track;
+  EXPECT_EQ(paid["GapSlideLever"], 2) << track;
+  EXPECT_EQ(paid["GapButtons"], 4) << track;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps, testing::Values(GapTrack{"LongBends", 201}, GapTrack{"RollingHills", 202}),
+INSTANTIATE_TEST_SUITE_P(Tracks, AutoplayGaps,
+                         testing::Values(GapTrack{"Horseshoe", 200}, GapTrack{"LongBends", 201},
+                                         GapTrack{"RollingHills", 202}, GapTrack{"SCurves", 203}),
                          cw::test::CaseName());
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenTracks, AutoplayGaps,
-                         testing::Values(GapTrack{"Horseshoe", 200}, GapTrack{"SCurves", 203}), cw::test::CaseName());
 
 // A gap plank that comes soon after a wall, its plank far out to one side: it is pushed into place while
 // it is still ahead of the runner, and what is left of the wall he has passed does not keep the hand

@@ -39,6 +39,8 @@ TEST(GameTrace, EveryEventIsWrittenUnderItsNameWithItsFields) {
        {{"amount", 1}, {"object", "Cube_0_0_0"}, {"tag", "Obstacle"}}},
       {"score_source", [] { cw::EventChannel<PlankLocked>::Publish({"PlanksVertical1", "Untagged", 5, {}}); },
        {{"amount", 5}, {"object", "PlanksVertical1"}}},
+      {"score_source", [] { cw::EventChannel<BridgeLaid>::Publish({"GapSlideLever", 5, {}, "Untagged"}); },
+       {{"amount", 5}, {"object", "GapSlideLever"}, {"tag", "Untagged"}}},
       {"gap_cut", [] { cw::EventChannel<GapCut>::Publish({"GapPlank", {1.0f, 2.0f, 3.0f}}); },
        {{"item", "GapPlank"}, {"at", {1.0, 2.0, 3.0}}}},
       {"gap_removed", [] { cw::EventChannel<GapRemoved>::Publish({"GapPlank", 1}); },
