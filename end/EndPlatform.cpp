@@ -9,7 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 
 CW_REGISTER_COMPONENT(EndPlatform)
 

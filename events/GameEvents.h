@@ -96,10 +96,16 @@ struct LevelFinished {
 struct ScreenShown {
   std::string name;
 };
-// The player turned vibration on or off.
+// The player turned vibration on or off; the game controller keeps and saves the choice.
 struct VibrateSwitched {
   bool off = false;
 };
+
+// What the screens ask of the game controller (a button or the end of a screen's show).
+struct GameStartRequested {};     // start the level that is ready
+struct LevelRetryRequested {};    // build the current level again and go back to the main menu
+struct NextLevelRequested {};     // from the complete screen: on to the next level
+struct LevelRebuildRequested {};  // build the current level without the main menu and loading screen
 
 // The player turned the sound on or off.
 struct SoundSwitched {
@@ -108,6 +114,7 @@ struct SoundSwitched {
 
 // ---- runner ----
 
+// The runner died: the level is lost.
 struct RunnerDied {
   std::string cause;  // "obstacle", "fall", ...
   std::string object;  // what hit him ("Item/Piece"), empty for a fall
@@ -120,6 +127,11 @@ struct CheckpointReached {
 };
 
 // ---- hand and obstacles ----
+
+// A gap button the hand struck has sunk in: the hand drops back to its resting height.
+struct ButtonSunk {
+  std::string item;
+};
 
 // A loose object struck by the hand (or its club) paid its point.
 struct PieceKnocked {
@@ -171,6 +183,8 @@ struct GapRemoved {
 
 // ---- level end ----
 
+// The end sequence began on the end platform: the camera turns to the multiplier walls.
+struct EndSequenceStarted {};
 // The hand crossed the finish line; the runner's speed after the boost.
 struct FinishLineCrossed {
   float speed = 0.0f;
@@ -189,7 +203,7 @@ struct WallBroken {
   float radius = 0.0f;
   float multiplier = 0.0f;
 };
-// The hand's closing gesture after the end slide.
+// The hand's closing gesture after the end slide; the level is complete.
 struct EndGesture {
   std::string gesture;
 };

@@ -19,6 +19,7 @@
 #include "engine/ui/TextLabel.h"
 #include "events/GameEvents.h"
 #include "end/EndPlatform.h"
+#include "end/EndSlide.h"
 #include "game/CameraManager.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
@@ -134,6 +135,39 @@ void GameManager::OnCreate() {
     cw::ContentErrors::Report(Owner()->name + ": GameManager", "levelNames",
                               "is empty: at least one level name is needed (only the tutorial level can be built)");
   }
+}
+
+bool GameManager::RegisterInstance() {
+  const bool already = IsInstance();
+  if (!GameState::RegisterInstance()) return false;
+  if (!already) Listen();
+  return true;
+}
+
+void GameManager::Listen() {
+  // What the other parts announce moves the game on; they never call the controller themselves.
+  cw::EventChannel<LevelBuildStarted>::Subscribe(this, [this](const LevelBuildStarted&) {
+    gameStarted = false;
+    if (CameraManager* rig = cameraManager.Get()) rig->ResetCamera();
+    currentCoinsAmount = 0;
+  });
+  cw::EventChannel<RunnerDied>::Subscribe(this, [this](const RunnerDied&) {
+    gameStarted = false;
+    ShowLevelFail(kFailScreenDelay);
+  });
+  cw::EventChannel<EndSequenceStarted>::Subscribe(this, [this](const EndSequenceStarted&) {
+    if (CameraManager* rig = cameraManager.Get()) rig->EndMultiplierView(EndSlide::kCameraTime);
+  });
+  cw::EventChannel<EndGesture>::Subscribe(this, [this](const EndGesture&) { ShowLevelComplete(kCompleteScreenDelay); });
+  cw::EventChannel<VibrateSwitched>::Subscribe(this, [this](const VibrateSwitched& e) {
+    vibrateOff = e.off;
+    cw::SaveStore::Instance().SetBool(kVibrateOffKey, vibrateOff);
+  });
+  cw::EventChannel<GameStartRequested>::Subscribe(this, [this](const GameStartRequested&) { StartGame(); });
+  cw::EventChannel<LevelRetryRequested>::Subscribe(this, [this](const LevelRetryRequested&) { ResetLevel(); });
+  cw::EventChannel<NextLevelRequested>::Subscribe(this, [this](const NextLevelRequested&) { NextButton(); });
+  cw::EventChannel<LevelRebuildRequested>::Subscribe(this,
+                                                     [this](const LevelRebuildRequested&) { BuildCurrentLevelQuietly(); });
 }
 
 void GameManager::OnStart() {
@@ -368,7 +402,11 @@ void GameManager::VibrateMainfest() { cw::Haptics::Vibrate(); }
 
 cw::SceneObject* GameManager::SpawnPlusOne(cw::Vec3 at) const {
   if (!plusOnePrefab) return nullptr;
-  return plusOnePrefab->Instantiate(cw::Vec3(at.x, 4.0f, at.z), cw::kIdentity, Owner());
+  cw::SceneObject* text = plusOnePrefab->Instantiate(cw::Vec3(at.x, 4.0f, at.z), cw::kIdentity, Owner());
+  if (auto* plus = text ? text->GetComponent<PlusOneScript>() : nullptr) {
+    plus->faceRig = cameraManager ? cameraManager->Owner() : nullptr;
+  }
+  return text;
 }
 
 void GameManager::Reflect(cw::TypeBuilder<GameManager>& t) {

@@ -1,7 +1,8 @@
 // The game controller: keeps the player's progress in the save store, turns the level number into a
 // level definition, has it built, starts, fails and completes levels and keeps the score. Its scene
-// object is the parent of everything a level is made of. Reached everywhere as GameManager::instance, a
-// front door to the one instance the engine holds (engine/scene/SingletonComponent.h).
+// object is the parent of everything a level is made of. Reached as GameManager::instance, a front door
+// to the one instance the engine holds (engine/scene/SingletonComponent.h). It is the game's GameState
+// (events/GameState.h), which is all the other game folders read of it; they ask it for things by events.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/SingletonComponent.h"
+#include "events/GameState.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Sequence.h"
@@ -26,34 +28,25 @@ class EndPlatform;
 class LevelDefiner;
 struct ScorePayment;
 
-class GameManager : public cw::SingletonComponent<GameManager> {
+class GameManager : public GameState {
   CW_COMPONENT(GameManager)
 
  public:
-  static constexpr cw::InstanceDoor<GameManager> instance{};
+  static constexpr cw::InstanceDoor<GameManager, GameState> instance{};
 
   bool overrideLevel = false;
-  bool overrideLevelColor = false;
   bool hideInGameUI = false;
   int32_t gameLevel = 0;
-  int32_t currentLevel = 0;
   int32_t currentLevelActual = 0;
   std::string tutorialLevelName;
   std::vector<std::string> levelNames;
-  bool vibrateOff = false;
   cw::Ref<LevelCreator> levelCreator;
-  cw::Ref<PlayerScript> playerScript;
   cw::Ref<CameraManager> cameraManager;
   int32_t currentCoinsAmount = 0;
   int32_t totalCoins = 0;
-  int32_t currentScore = 0;
-  bool gameStarted = false;
   float progressbarOffset = 0.0f;
-  std::shared_ptr<cw::PhysicsMaterial> groundMaterial;
   std::shared_ptr<cw::Template> plusOnePrefab;
-  cw::Ref<EndPlatform> endPlatform;
   float endMultiplier = 0.0f;
-  float moveSpeed = 10.0f;
   // Set before the first frame by `clearway --level`: every build is this level (its number in the
   // level list when it has one) and the saved progress is left as it is. Empty: play as saved.
   std::string playOnlyLevel;
@@ -62,6 +55,8 @@ class GameManager : public cw::SingletonComponent<GameManager> {
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
+  // SingletonComponent's rule; the instance also starts listening to what the other parts announce.
+  bool RegisterInstance();
 
   void StartGame();
   // Builds the level at currentLevelActual without the main-menu request and loading screen that
@@ -92,7 +87,14 @@ class GameManager : public cw::SingletonComponent<GameManager> {
  // How long the loading screen names a level that cannot be built before the next one is built.
   static constexpr float kMissingLevelWait = 4.0f;
 
+ // How long the fail and complete screens wait after the runner's death and the end gesture.
+  static constexpr float kFailScreenDelay = 2.0f;
+  static constexpr float kCompleteScreenDelay = 1.0f;
+
  private:
+  // Subscribes to what the other parts announce (a build started, the runner died, the end gesture,
+  // the screens' requests, ...).
+  void Listen();
   void CreateLevel(const std::string& levelName);
   // The steps every build shares: the camera rig off the old runner, the definition of `levelName`,
   // and none instead of one the builder cannot build (`unbuildable` then says so).

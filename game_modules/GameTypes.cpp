@@ -25,8 +25,8 @@ void cwRegisterAsset_ItemKinds();  // level/ItemKinds.cpp
 void cwRegisterComponent_LevelCreator();  // level/LevelCreator.cpp
 void cwRegisterCheck_LevelsNameTheirItems();  // level/LevelCreator.cpp
 void cwRegisterAsset_LevelDefiner();  // level/LevelDefiner.cpp
-void cwRegisterComponent_RoadMeshCreator();  // level/RoadMeshCreator.cpp
-void cwRegisterComponent_TrackGap();  // level/TrackGap.cpp
+void cwRegisterComponent_RoadMeshCreator();  // track/RoadMeshCreator.cpp
+void cwRegisterComponent_TrackGap();  // track/TrackGap.cpp
 void cwRegisterComponent_GapButtonsScript();  // obstacles/GapButtonsScript.cpp
 void cwRegisterComponent_GapSlideLeverScript();  // obstacles/GapSlideLeverScript.cpp
 void cwRegisterComponent_ObstacleBuilder();  // obstacles/ObstacleBuilder.cpp

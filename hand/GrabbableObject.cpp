@@ -5,7 +5,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "hand/InputController.h"
 #include "obstacles/HandStrike.h"
 #include "runner/PlayerScript.h"
@@ -32,7 +32,7 @@ void GrabbableObject::Grabbed() {
 
 void GrabbableObject::UnGrabbed() {
   cw::SceneObject* self = Owner();
-  cw::SceneObject* levelRoot = GameManager::instance ? GameManager::instance->Owner() : nullptr;
+  cw::SceneObject* levelRoot = GameState::instance ? GameState::instance->Owner() : nullptr;
   self->transform.SetParent(levelRoot, true);
   if (cw::RigidBody* body = rb.Get()) {
     body->isKinematic = false;
@@ -51,7 +51,7 @@ void GrabbableObject::UnGrabbed() {
 
 void GrabbableObject::OnCollisionBegin(const cw::Collision& collision) {
   if (!collideAndScore || !collision.other) return;
-  GameManager* gm = GameManager::instance;
+  const GameState* gm = GameState::instance;
   // Before the start (and after a death) the level is only settling: a ball coming to rest on its
   // column must not pay a point nobody earned, nor buzz the phone while the level loads.
   if (!gm || !gm->gameStarted || !gm->playerScript || !gm->playerScript->inputController) return;

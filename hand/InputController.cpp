@@ -15,7 +15,8 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
-#include "game/GameManager.h"
+#include "events/GameEvents.h"
+#include "events/GameState.h"
 #include "hand/GrabbableObject.h"
 #include "runner/PlayerScript.h"
 
@@ -140,6 +141,8 @@ void InputController::OnStart() {
   playerScript = Owner()->GetComponentInParent<PlayerScript>();
   yPosMin = 0.0f;
   SwitchIdle(true);
+  // A gap button that has done its work lets the hand drop back to its resting height.
+  cw::EventChannel<ButtonSunk>::Subscribe(this, [this](const ButtonSunk&) { targetYPos = initialPos.y; });
 }
 
 // The move clamps are tuned as one 60 Hz frame's largest step. A longer or shorter frame scales
@@ -155,7 +158,7 @@ float InputController::FramesOfSixtyHz() {
 float InputController::SideReachAt(float z) { return kBaseHalfWidth + kHalfWidthPerZ * z; }
 
 void InputController::OnUpdate() {
-  if (!GameManager::instance || !GameManager::instance->gameStarted) return;
+  if (!GameState::instance || !GameState::instance->gameStarted) return;
 
   cw::Transform& hand = transform();
   if (!locked) {

@@ -11,8 +11,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "events/GameEvents.h"
+#include "events/GameState.h"
 #include "end/EndPlatform.h"
-#include "game/GameManager.h"
 #include "hand/GrabbableObject.h"
 #include "hand/InputController.h"
 #include "obstacles/HandStrike.h"
@@ -51,7 +51,7 @@ void InputController::OnCollisionBegin(const cw::Collision& collision) {
   cw::SceneObject* o = collision.other;
   if (!o || o->IsDestroying()) return;
   // After a death the gesturing hand still brushes past things; nothing it touches then counts.
-  if (!GameManager::instance || !GameManager::instance->gameStarted) return;
+  if (!GameState::instance || !GameState::instance->gameStarted) return;
   // A held object is the hand's club: the hand itself touches nothing meanwhile.
   if (grabbedObject) return;
 
@@ -100,7 +100,7 @@ void InputController::OnTriggerEnter(cw::Collider& other) {
     c->SetActive(false);
     StartEndVasesRoutine();
   } else if (c->tag == "Checkpoint") {
-    const bool running = GameManager::instance && GameManager::instance->gameStarted;
+    const bool running = GameState::instance && GameState::instance->gameStarted;
     if (running && !HasSeen(other.InstanceId())) {
       objectIDs.push_back(other.InstanceId());
       if (auto* flag = c->GetComponent<FlagCheckpoint>()) flag->ActivateCheckpoint();
@@ -134,7 +134,7 @@ void InputController::HitCheckers() {
   cw::Haptics::Play(cw::HapticPreset::Success);
   hitCheckers = true;
 
-  GameManager* gm = GameManager::instance;
+  const GameState* gm = GameState::instance;
   if (gm && gm->endPlatform) gm->endPlatform->ActivateConfetti();
 
   if (PlayerScript* runner = playerScript.Get()) {

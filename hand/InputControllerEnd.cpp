@@ -14,8 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "events/GameEvents.h"
-#include "game/CameraManager.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "end/EndSlide.h"
 #include "hand/InputController.h"
 #include "runner/PlayerScript.h"
@@ -59,9 +58,7 @@ cw::Sequence InputController::EndVasesRoutine() {
   if (runner) runner->AdjustSpeed(0.0f, 1.0f);
   locked = true;
   cw::Tween::Kill(TweenKey(hand));
-  if (GameManager::instance && GameManager::instance->cameraManager) {
-    GameManager::instance->cameraManager->EndMultiplierView(EndSlide::kCameraTime);
-  }
+  cw::EventChannel<EndSequenceStarted>::Publish({});
   SetSpecialAnim("Fist", cw::Vec3(0.0f), true, EndSlide::kClenchTime);
   cw::Tween::LocalMove(hand, EndSlide::kClenchPosition, EndSlide::kClenchTime);
   if (rotateObject) {
@@ -78,8 +75,8 @@ cw::Sequence InputController::EndVasesRoutine() {
   // 3. Launch the runner down the platform; the hand he carries breaks the walls on the way.
   if (!runner) co_return;
   cw::SceneObject* runnerObject = runner->Owner();
-  if (GameManager::instance && GameManager::instance->endPlatform) {
-    runnerObject->transform.SetParent(GameManager::instance->endPlatform->Owner(), true);
+  if (GameState::instance && GameState::instance->endPlatform) {
+    runnerObject->transform.SetParent(GameState::instance->endPlatform->Owner(), true);
   }
   float bobFrom = hand->transform.LocalPosition().y;
   cw::Tween::LocalMoveY(hand, bobFrom + 1.0f, 0.4f).SetEase(cw::Ease::InOutSine).SetLoops(-1, cw::LoopType::Yoyo);
@@ -115,6 +112,5 @@ cw::Sequence InputController::EndVasesRoutine() {
   if (runner) runner->ActivateConfetti();
   const EndSlide::Gesture& gesture = EndSlide::GestureFor(cw::Random::Range(0, 3));
   SetSpecialAnim(gesture.state, gesture.rotation, false, 0.5f);
-  cw::EventChannel<EndGesture>::Publish({gesture.state});
-  if (GameManager::instance) GameManager::instance->ShowLevelComplete(1.0f);
+  cw::EventChannel<EndGesture>::Publish({gesture.state});  // the complete screen follows
 }

@@ -11,7 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "level/ItemKinds.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
 #include "runner/PlayerScript.h"
 

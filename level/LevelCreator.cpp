@@ -16,11 +16,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "events/GameEvents.h"
+#include "events/GameState.h"
 #include "end/EndPlatform.h"
-#include "game/CameraManager.h"
-#include "game/GameManager.h"
 #include "level/LevelContentCheck.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
 #include "runner/PlayerScript.h"
 #include "runner/RunnerContentCheck.h"
@@ -58,12 +57,12 @@ bool LevelCreator::IsGap(PrefabType type) const {
 }
 
 cw::SceneObject* LevelCreator::LevelRoot() const {
-  if (GameManager::instance && GameManager::instance->Owner()) return GameManager::instance->Owner();
+  if (GameState::instance && GameState::instance->Owner()) return GameState::instance->Owner();
   return Owner();
 }
 
 namespace {
-int32_t CurrentLevel() { return GameManager::instance ? GameManager::instance->currentLevel : 0; }
+int32_t CurrentLevel() { return GameState::instance ? GameState::instance->currentLevel : 0; }
 
 bool HasEntry(const std::vector<std::shared_ptr<cw::Template>>& prefabs, PrefabType type) {
   const auto i = static_cast<size_t>(type);
@@ -238,17 +237,12 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
 }
 
 void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
-  GameManager* gm = GameManager::instance;
+  const GameState* gm = GameState::instance;
   // The runner is a root object: destroying the level's children alone would leave him behind.
   if (gm && gm->playerScript) cw::SceneObject::Destroy(gm->playerScript->Owner());
   cw::SceneObject* root = LevelRoot();
   for (cw::SceneObject* child : root->Children()) {
     if (child != Owner()) cw::SceneObject::Destroy(child);
-  }
-  if (gm) {
-    gm->gameStarted = false;
-    if (gm->cameraManager) gm->cameraManager->ResetCamera();
-    gm->currentCoinsAmount = 0;
   }
   // Callers wait for a build to end before they start another; should one not, the old build stops
   // here rather than interleave with the new one (two tracks, two runners).
@@ -260,7 +254,7 @@ void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
   LevelBuildStarted started;
   if (level) started.name = level->LevelName();
   started.level = CurrentLevel();
-  cw::EventChannel<LevelBuildStarted>::Publish(started);
+  cw::EventChannel<LevelBuildStarted>::Publish(started);  // the game controller stops the game and resets the camera
   if (level) CheckDefinition(level.get());
   StartSequence(CreateLevelRoutine(std::move(level)));
 }
@@ -282,7 +276,7 @@ int LevelCreator::SkyColorIndex(int32_t level, int32_t colorCount, bool override
 }
 
 void LevelCreator::ColorSky() const {
-  GameManager* gm = GameManager::instance;
+  const GameState* gm = GameState::instance;
   const int index = SkyColorIndex(CurrentLevel(), static_cast<int32_t>(levelColors.size()),
                                   gm && gm->overrideLevelColor);
   const auto& sky = cw::RenderSettings::SkyMaterial();

@@ -10,7 +10,7 @@
 #include "engine/scene/Template.h"
 #include "level/ItemKinds.h"
 #include "level/LevelContentCheck.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 
 CW_REGISTER_ASSET(LevelDefiner)
 

@@ -6,10 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
-#include "hand/InputController.h"
 #include "obstacles/SwitchReward.h"
-#include "runner/PlayerScript.h"
 
 CW_REGISTER_COMPONENT(GapButtonsScript)
 
@@ -19,14 +16,6 @@ cw::MeshRenderer* RendererOf(const cw::Ref<cw::SceneObject>& button) {
   if (!button) return nullptr;
   if (auto* r = button->GetComponent<cw::MeshRenderer>()) return r;
   return button->GetComponentInChildren<cw::MeshRenderer>(true);
-}
-
-// The hand drops back to its resting height once a button has done its work.
-void ResetHandHeight() {
-  GameManager* gm = GameManager::instance;
-  if (!gm || !gm->playerScript) return;
-  InputController* hand = gm->playerScript->inputController.Get();
-  if (hand) hand->targetYPos = hand->initialPos.y;
 }
 
 }  // namespace
@@ -83,7 +72,8 @@ void GapButtonsScript::Push(const cw::Ref<cw::SceneObject>& button, const cw::Re
 
 void GapButtonsScript::Pressed(const cw::Ref<cw::MeshRenderer>& renderer, const cw::Ref<cw::SceneObject>& bridge,
                                float swingSign) {
-  ResetHandHeight();
+  // The hand drops back to its resting height once a button has done its work.
+  cw::EventChannel<ButtonSunk>::Publish({Owner()->name});
   if (renderer) {
     if (std::shared_ptr<cw::Material> m = renderer->GetMaterial()) m->SetColor("", buttonOnColor);
   }

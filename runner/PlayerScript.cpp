@@ -13,7 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "hand/InputController.h"
 
 namespace {
@@ -90,7 +90,7 @@ void PlayerScript::Setup(cw::PathHolder* path) {
   myPath = path;
   distanceTravelled = path ? path->ClosestDistance(transform().Position()) : 0.0f;
   inputController = Owner()->GetComponentInChildren<InputController>();
-  speed = speedOG = GameManager::instance ? GameManager::instance->moveSpeed : 10.0f;
+  speed = speedOG = GameState::instance ? GameState::instance->moveSpeed : 10.0f;
 }
 
 void PlayerScript::StartRunning() {
@@ -155,7 +155,6 @@ void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause, con
   isDead = true;
   InputController* hand = inputController.Get();
   if (hand) hand->locked = true;
-  if (GameManager::instance) GameManager::instance->gameStarted = false;
 
   // The joints between the bones hold; only the bodies stop following the animation.
   if (cw::SceneObject* root = skeletonRoot.Get()) {
@@ -178,6 +177,6 @@ void PlayerScript::BecomeRagdoll(cw::Vec3 forceDirection, const char* cause, con
     died.object = item ? item->name + "/" + by->name : by->name;
     died.speed = glm::length(forceDirection);
   }
+  // The game controller hears it: the game stops and the fail screen follows.
   cw::EventChannel<RunnerDied>::Publish(died);
-  if (GameManager::instance) GameManager::instance->ShowLevelFail(2.0f);
 }

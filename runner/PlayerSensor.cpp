@@ -9,7 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "runner/PlayerScript.h"
 
 CW_REGISTER_COMPONENT(PlayerSensor)
@@ -21,7 +21,7 @@ PlayerScript* PlayerSensor::Player() const { return playerScript.Get(); }
 void PlayerSensor::OnStart() { playerScript = Owner()->GetComponentInParent<PlayerScript>(); }
 
 void PlayerSensor::OnTriggerEnter(cw::Collider& other) {
-  GameManager* gm = GameManager::instance;
+  const GameState* gm = GameState::instance;
   if (!gm || !gm->gameStarted) return;
   PlayerScript* player = playerScript.Get();
   cw::SceneObject* o = other.Owner();

@@ -17,7 +17,7 @@ macro = re.compile(r"^(CW_REGISTER_COMPONENT|CW_REGISTER_ASSET|CW_CONTENT_CHECK|
 events = re.compile(r"^void (cwRegisterEvents_\w+)\(\)\s*\{", re.M)
 call = re.compile(r"^\s+(cwRegister\w+)\(\);", re.M)
 
-folders = ["engine", "game", "level", "runner", "hand", "obstacles", "end", "ui", "events", "autoplay", "app"]
+folders = ["engine", "game", "level", "track", "runner", "hand", "obstacles", "end", "ui", "events", "autoplay", "app"]
 sources = [p for f in folders if (root / f).is_dir() for p in (root / f).rglob("*.cpp")]
 called = set()
 for lst in list(root.glob("*/*Types.cpp")) + list(root.glob("engine/*/*Types.cpp")):

@@ -3,8 +3,6 @@
 #include "engine/render/WorldText.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/tween/Tween.h"
-#include "game/CameraManager.h"
-#include "game/GameManager.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(PlusOneScript)
@@ -22,10 +20,9 @@ void PlusOneScript::OnStart() {
 }
 
 void PlusOneScript::OnLateUpdate() {
-  GameManager* game = GameManager::instance;
-  CameraManager* rig = game ? game->cameraManager.Get() : nullptr;
+  cw::SceneObject* rig = faceRig.Get();
   if (!rig) return;
-  const cw::Quat r = rig->Owner()->transform.Rotation();
+  const cw::Quat r = rig->transform.Rotation();
   // Looking along the rig's forward with its up keeps the text parallel to the screen and upright.
   transform().SetRotation(cw::LookRotation(r * cw::kForward, r * cw::kUp));
 }

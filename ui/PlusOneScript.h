@@ -18,6 +18,9 @@ class PlusOneScript : public cw::Component {
   cw::Ref<cw::WorldText> textLabel;
   bool notAvailable = false;
   int32_t amount = 0;
+  // The camera rig the text turns to face every frame (the game controller gives it its rig); none: it
+  // keeps its turn.
+  cw::Ref<cw::SceneObject> faceRig;
 
   void OnStart() override;
   void OnLateUpdate() override;

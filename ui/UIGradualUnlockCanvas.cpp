@@ -4,7 +4,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
-#include "game/GameManager.h"
+#include "events/GameEvents.h"
+#include "events/GameState.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(UIGradualUnlockCanvas)
@@ -37,7 +38,7 @@ void UIGradualUnlockCanvas::WritePercentage() {
 void UIGradualUnlockCanvas::ShowGradualProgress() { StartSequence(ShowGradualProgressRoutine()); }
 
 cw::Sequence UIGradualUnlockCanvas::ShowGradualProgressRoutine() {
-  const int32_t level = GameManager::instance ? GameManager::instance->currentLevel : 0;
+  const int32_t level = GameState::instance ? GameState::instance->currentLevel : 0;
   const int32_t from = StepStart(level);
   const int32_t to = from + 25;
 
@@ -71,5 +72,5 @@ void UIGradualUnlockCanvas::UnlockButtonClicked() { BuildCurrentLevel(); }
 
 void UIGradualUnlockCanvas::BuildCurrentLevel() {
   // A build already under way is not interrupted by a second press.
-  if (GameManager* game = GameManager::instance) game->BuildCurrentLevelQuietly();
+  cw::EventChannel<LevelRebuildRequested>::Publish({});
 }

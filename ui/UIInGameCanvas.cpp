@@ -4,7 +4,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
-#include "game/GameManager.h"
+#include "events/GameEvents.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(UIInGameCanvas)
@@ -141,5 +141,5 @@ void UIInGameCanvas::HideMessage(cw::TextLabel* label) {
 }
 
 void UIInGameCanvas::ContinueButton() {
-  if (GameManager::instance) GameManager::instance->ResetLevel();
+  cw::EventChannel<LevelRetryRequested>::Publish({});
 }

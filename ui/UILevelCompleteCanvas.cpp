@@ -8,7 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/TextLabel.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(UILevelCompleteCanvas)
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int64_t kMaxCountedValues = 150;
 
-int32_t CurrentScore() { return GameManager::instance ? GameManager::instance->currentScore : 0; }
+int32_t CurrentScore() { return GameState::instance ? GameState::instance->currentScore : 0; }
 
 // score x multiplier in 32-bit float, to the nearest integer with halfway cases going to even. A product
 // outside the integer range (or not a number) is held at the range's edge instead of overflowing.
@@ -89,5 +89,5 @@ void UILevelCompleteCanvas::NextButton() {
     cw::Tween::Kill(object);
     object->transform.SetLocalScale(cw::Vec3(0.0f));
   }
-  if (GameManager::instance) GameManager::instance->NextButton();
+  cw::EventChannel<NextLevelRequested>::Publish({});
 }

@@ -1,6 +1,7 @@
 #include "ui/UILevelFailCanvas.h"
 
-#include "game/GameManager.h"
+#include "events/GameEvents.h"
+
 
 CW_REGISTER_COMPONENT(UILevelFailCanvas)
 
@@ -9,5 +10,5 @@ void UILevelFailCanvas::Reflect(cw::TypeBuilder<UILevelFailCanvas>& t) {
 }
 
 void UILevelFailCanvas::RestartButton() {
-  if (GameManager::instance) GameManager::instance->ResetLevel();
+  cw::EventChannel<LevelRetryRequested>::Publish({});
 }

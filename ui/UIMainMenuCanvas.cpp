@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "events/GameEvents.h"
-#include "game/GameManager.h"
+#include "events/GameState.h"
 #include "ui/NumberFormat.h"
 
 CW_REGISTER_COMPONENT(UIMainMenuCanvas)
@@ -72,7 +72,7 @@ void UIMainMenuCanvas::ShowLevelsProgressBar() {
     if (cw::SceneObject* caption = loadingScreen->FindPath(UIMainMenuCanvas::kLoadingCaptionPath)) caption->SetActive(true);
   }
 
-  const int32_t level = GameManager::instance ? GameManager::instance->currentLevel : 0;
+  const int32_t level = GameState::instance ? GameState::instance->currentLevel : 0;
   if (level == 0) {
     Show(levelsProgresBar, false);
     Show(slideToStart, true);
@@ -109,21 +109,15 @@ void UIMainMenuCanvas::SwitchVibrate(bool off) {
 }
 
 void UIMainMenuCanvas::SwitchVibrateButton() {
-  GameManager* game = GameManager::instance;
+  const GameState* game = GameState::instance;
   if (!game) return;
   cw::Image* image = vibrateButton ? vibrateButton->GetComponent<cw::Image>() : nullptr;
-  if (game->vibrateOff) {
-    game->vibrateOff = false;
-    cw::Haptics::SetEnabled(true);
-    if (image) image->SetSprite(vibrateOnSprite);
-    cw::Haptics::Play(cw::HapticPreset::Selection);
-  } else {
-    game->vibrateOff = true;
-    cw::Haptics::SetEnabled(false);
-    if (image) image->SetSprite(vibrateOffSprite);
-  }
-  cw::SaveStore::Instance().SetBool("VibrateOff", game->vibrateOff);
-  cw::EventChannel<VibrateSwitched>::Publish({game->vibrateOff});
+  const bool off = !game->vibrateOff;
+  cw::Haptics::SetEnabled(!off);
+  if (image) image->SetSprite(off ? vibrateOffSprite : vibrateOnSprite);
+  if (!off) cw::Haptics::Play(cw::HapticPreset::Selection);
+  // The game controller keeps the choice and saves it.
+  cw::EventChannel<VibrateSwitched>::Publish({off});
 }
 
 void UIMainMenuCanvas::OnCreate() {
@@ -145,7 +139,7 @@ void UIMainMenuCanvas::SwitchSoundButton() {
 }
 
 void UIMainMenuCanvas::StartButtonClicked() {
-  if (GameManager::instance) GameManager::instance->StartGame();
+  cw::EventChannel<GameStartRequested>::Publish({});
 }
 
 void UIMainMenuCanvas::UpdateCoinsAmount(float amount) {

@@ -53,9 +53,11 @@ class SingletonComponent : public Component {
 };
 
 // Reads as the instance of T (a T*, none when there is none): a front door that holds nothing itself.
-template <class T>
+// A type that derives from SingletonComponent<S> through a base S (which other code reaches without
+// knowing T) names that base: InstanceDoor<T, S>.
+template <class T, class S = T>
 struct InstanceDoor {
-  T* Get() const { return SingletonComponent<T>::Instance(); }
+  T* Get() const { return static_cast<T*>(SingletonComponent<S>::Instance()); }
   operator T*() const { return Get(); }
   T* operator->() const { return Get(); }
 };

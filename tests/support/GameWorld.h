@@ -14,7 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "game/GameManager.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "runner/PlayerScript.h"
 
 namespace cw::test {

@@ -17,7 +17,7 @@
 #include "engine/scene/Template.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/game/ShippedLevels.h"

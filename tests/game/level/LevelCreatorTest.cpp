@@ -19,7 +19,7 @@
 #include "game/GameManager.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "tests/support/ContentFixture.h"
 
 using nlohmann::json;

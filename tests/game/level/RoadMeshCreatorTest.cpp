@@ -14,8 +14,8 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameManager.h"
-#include "level/RoadMeshCreator.h"
-#include "level/TrackGap.h"
+#include "track/RoadMeshCreator.h"
+#include "track/TrackGap.h"
 
 namespace {
 

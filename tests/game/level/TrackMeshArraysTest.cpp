@@ -6,7 +6,7 @@
 #include "engine/path/PathHolder.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
-#include "level/TrackMeshArrays.h"
+#include "track/TrackMeshArrays.h"
 
 using cw::Vec3;
 

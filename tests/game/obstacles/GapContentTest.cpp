@@ -4,7 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "obstacles/GapButtonsScript.h"
 #include "obstacles/GapSlideLeverScript.h"
 #include "obstacles/PathCutter.h"

@@ -12,7 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
 #include "tests/support/GameWorldTest.h"
 

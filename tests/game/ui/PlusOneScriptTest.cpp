@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/WorldText.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Template.h"
 #include "game/CameraManager.h"
 #include "tests/game/ui/EaseSamples.h"
@@ -78,11 +79,17 @@ TEST_F(PlusOneScriptTest, PopsUpRisesEvenlyAndEasesAway) {
   EXPECT_TRUE(uitest::FollowsEase({scale.begin() + 40, scale.end()}, {1.0f, 0.0f, 0.25f, cw::Ease::OutQuad, 0, 10}));
 }
 
+// The game controller gives each text it spawns its camera rig, which the text faces every frame.
 TEST_F(PlusOneScriptTest, FacesTheCameraRigEveryFrame) {
   cw::SceneObject* rig = cw::SceneObject::Create("CameraRig");
   game->cameraManager = rig->AddComponent<CameraManager>();
+  game->plusOnePrefab = cw::Assets::Load<cw::Template>("Effects/PlusOne");
+  cw::SceneObject* spawned = game->SpawnPlusOne({0, 0, 0});
+  ASSERT_NE(spawned, nullptr);
+  PlusOneScript* p = spawned->GetComponent<PlusOneScript>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->faceRig.Get(), rig);
   rig->transform.SetEuler(cw::Vec3(30.0f, 20.0f, 0.0f));
-  PlusOneScript* p = Spawn({0, 4, 0});
   Frames(1);
   const cw::Quat r = rig->transform.Rotation();
   EXPECT_NEAR(glm::dot(p->transform().Forward(), r * cw::kForward), 1.0f, 1e-4f);

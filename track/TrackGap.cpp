@@ -1,4 +1,4 @@
-#include "level/TrackGap.h"
+#include "track/TrackGap.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "engine/mesh/MeshHolder.h"
 #include "engine/path/PathHolder.h"
 #include "engine/scene/SceneObject.h"
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 
 CW_REGISTER_COMPONENT(TrackGap)
 

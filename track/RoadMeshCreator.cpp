@@ -1,4 +1,4 @@
-#include "level/RoadMeshCreator.h"
+#include "track/RoadMeshCreator.h"
 
 #include <string>
 
@@ -10,8 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
-#include "game/GameManager.h"
-#include "level/TrackMeshArrays.h"
+#include "events/GameState.h"
+#include "track/TrackMeshArrays.h"
 
 CW_REGISTER_COMPONENT(RoadMeshCreator)
 
@@ -105,8 +105,8 @@ void RoadMeshCreator::CreateRoadMesh() {
   cw::SceneObject* topObject = meshHolder.Get();
   auto* topCollider = topObject->AddComponent<cw::MeshCollider>();
   MarkGround(topObject, groundLayer);
-  if (GameManager::instance && GameManager::instance->groundMaterial) {
-    topCollider->material = GameManager::instance->groundMaterial;
+  if (GameState::instance && GameState::instance->groundMaterial) {
+    topCollider->material = GameState::instance->groundMaterial;
   }
 
   cw::SceneObject* sideObject = meshSideHolder.Get();

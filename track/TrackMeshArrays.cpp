@@ -1,4 +1,4 @@
-#include "level/TrackMeshArrays.h"
+#include "track/TrackMeshArrays.h"
 
 #include <cmath>
 
