@@ -6,11 +6,14 @@
 // it is destroyed. A type reached this way derives from SingletonComponent<Type> and may offer a front
 // door to it as a static member:
 //
-//   class GameManager : public cw::SingletonComponent<GameManager> {
+//   class UIManager : public cw::SingletonComponent<UIManager> {
 //    public:
-//     static constexpr cw::InstanceDoor<GameManager> instance{};   // GameManager::instance->StartGame()
+//     static constexpr cw::InstanceDoor<UIManager> instance{};   // UIManager::instance->SwitchToCanvas(...)
 //     void OnCreate() override { if (!RegisterInstance()) return; ... }
 //   };
+//
+// A type may also derive through a base that is the singleton (GameManager is the game's GameState):
+// its door names both, cw::InstanceDoor<GameManager, GameState>.
 #pragma once
 
 #include "engine/scene/Component.h"
