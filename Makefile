@@ -64,9 +64,11 @@ FUZZ_SEED ?= 1
 fuzz: build
 	bash tools/fuzz.sh $(BUILD) $(FUZZ_CASES) $(FUZZ_JOBS) $(FUZZ_SEED)
 
-# Half an hour of game time, level after level, printing resident memory at every level build.
+# Half an hour of game time played by the game itself with --autoplay (tools/soak.py): resident memory
+# at every level build and every minute; a stuck screen or memory growing once every level has been
+# built fails it. $(BUILD)/bench/soak/cw_soak does the same in-process with the heap figures.
 soak: build
-	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/soak/cw_soak $(ARGS)
+	python3 tools/soak.py --bin $(CLEARWAY) $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*/cw_bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
