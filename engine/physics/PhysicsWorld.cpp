@@ -341,7 +341,13 @@ void PhysicsWorld::Remove(RigidBody* b) {
     dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), b), dirtyBodies_.end());
     b->shapeDirty_ = false;
   }
-  writeOrder_.erase(std::remove(writeOrder_.begin(), writeOrder_.end(), b), writeOrder_.end());
+  // Its place in the write order is emptied, not erased: erasing one body at a time was quadratic
+  // when a level was cleared.
+  if (b->writeIndex_ < writeOrder_.size() && writeOrder_[b->writeIndex_] == b) {
+    writeOrder_[b->writeIndex_] = nullptr;
+    ++writeOrderHoles_;
+  }
+  b->writeIndex_ = SIZE_MAX;
   if (b->supportCheckQueued_) {
     supportChecks_.erase(std::remove(supportChecks_.begin(), supportChecks_.end(), b), supportChecks_.end());
     b->supportCheckQueued_ = false;
@@ -895,6 +901,8 @@ void PhysicsWorld::SortWriteOrder() {
     if (x->depth_ != y->depth_) return x->depth_ < y->depth_;
     return x->InstanceId() < y->InstanceId();
   });
+  for (size_t i = 0; i < writeOrder_.size(); ++i) writeOrder_[i]->writeIndex_ = i;
+  writeOrderHoles_ = 0;
 }
 
 void PhysicsWorld::Sync() {
@@ -930,7 +938,14 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::WriteBack() {
+  if (writeOrderHoles_ > writeOrder_.size() / 2) {
+    // Mostly holes (a level being cleared): close them, keeping the order.
+    writeOrder_.erase(std::remove(writeOrder_.begin(), writeOrder_.end(), nullptr), writeOrder_.end());
+    for (size_t i = 0; i < writeOrder_.size(); ++i) writeOrder_[i]->writeIndex_ = i;
+    writeOrderHoles_ = 0;
+  }
   for (RigidBody* b : writeOrder_) {
+    if (!b) continue;
     btRigidBody* body = b->body_.get();
     if (!body || b->isKinematic || b->applied_.isKinematic || !b->inWorld_) continue;
     Transform& t = b->Owner()->transform;

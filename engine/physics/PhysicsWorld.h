@@ -127,7 +127,8 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<ContactEvents> events_;
 
   std::vector<RigidBody*> bodies_;
-  std::vector<RigidBody*> writeOrder_;  // bodies, parents before children
+  std::vector<RigidBody*> writeOrder_;  // bodies, parents before children; removed ones leave a null
+  size_t writeOrderHoles_ = 0;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
   std::vector<Collider*> dirtyColliders_, dirtyScratch_;

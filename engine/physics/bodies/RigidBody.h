@@ -150,6 +150,7 @@ class RigidBody : public Component {
   bool supportCheckQueued_ = false;
   int64_t supportCheckDue_ = 0, supportCheckLatest_ = 0;  // steps (see PhysicsWorld::CheckSupport)
   size_t registryIndex_ = SIZE_MAX;
+  size_t writeIndex_ = SIZE_MAX;   // place in the world's write order
 };
 
 }  // namespace cw
