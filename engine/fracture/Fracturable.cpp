@@ -97,6 +97,7 @@ bool Fracturable::Prepare() {
     }
     auto* collider = piece->AddComponent<MeshCollider>();
     collider->convex = true;
+    collider->coarseHull = true;
     collider->sharedMesh = cut[i];
     auto* body = piece->AddComponent<RigidBody>();
     const double share = volume > 0.0 ? std::fabs(m.Volume()) / volume : 1.0 / cut.size();

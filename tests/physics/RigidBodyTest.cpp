@@ -381,6 +381,35 @@ TEST_F(RigidBodyTest, MeshColliderIsConcaveWhenKinematicAndAHullWhenDynamic) {
   EXPECT_NEAR(top->transform.Position().y, 1.25f, 0.05f);
 }
 
+// A coarse hull keeps a ball mesh's outermost corners along the 26 directions and cuts between them.
+TEST_F(RigidBodyTest, ACoarseHullKeepsTheOuterCornersAndCutsBetweenThem) {
+  SceneObject* o = SceneObject::Create("Ball");
+  o->AddComponent<MeshHolder>()->sharedMesh = Primitives::Sphere(1.0f, 24, 16);
+  auto* body = o->AddComponent<RigidBody>();
+  body->useGravity = false;
+  body->constraints = FreezeFlags::kAll;
+  auto* collider = o->AddComponent<MeshCollider>();
+  const auto reach = [](Vec3 direction) {
+    // How far out from the middle a ray from outside meets the shape.
+    const Vec3 d = glm::normalize(direction);
+    RaycastHit hit;
+    if (!Physics::Raycast(d * 5.0f, -d, hit, 10.0f, LayerMask::All())) return 0.0f;
+    return 5.0f - hit.distance;
+  };
+  const Vec3 between(std::cos(glm::radians(22.5f)), std::sin(glm::radians(22.5f)), 0.35f);
+  Steps(1);
+  const float fullBetween = reach(between);
+  EXPECT_NEAR(reach(Vec3(0, 1, 0)), 1.0f, 0.02f);
+  EXPECT_GT(fullBetween, 0.95f);
+
+  collider->coarseHull = true;  // picked up at the next sync, like any change of shape
+  Steps(1);
+  EXPECT_NEAR(reach(Vec3(0, 1, 0)), 1.0f, 0.02f);
+  EXPECT_NEAR(reach(Vec3(1, 0, 0)), 1.0f, 0.02f);
+  EXPECT_NEAR(reach(Vec3(1, 1, 0)), 1.0f, 0.02f);
+  EXPECT_LT(reach(between), fullBetween - 0.03f);
+}
+
 TEST_F(RigidBodyTest, MaterialsTakeTheSmallerFrictionAndTheLargerBounce) {
   Box("Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(40.0f, 1.0f, 40.0f), false);
   auto ice = std::make_shared<PhysicsMaterial>();

@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,9 +18,29 @@ namespace {
 // Hulls with more points than this are reduced to their true corners first (support queries are linear
 // in the point count).
 constexpr size_t kHullReduceAbove = 48;
+constexpr size_t kCoarseCorners = 26;
 // Farther from the origin than this, a point is no place in a level: the collision tree quantises
 // its bounds and crashes on such extents, so the mesh gets no shape (and a warning) instead.
 constexpr float kMaxExtent = 1.0e5f;
+
+// The corners farthest out along the 26 directions of a cube's faces, edges and corners, each once.
+std::vector<Vec3> OuterCorners(const std::vector<Vec3>& corners) {
+  std::vector<Vec3> kept;
+  for (int x = -1; x <= 1; ++x) {
+    for (int y = -1; y <= 1; ++y) {
+      for (int z = -1; z <= 1; ++z) {
+        if (x == 0 && y == 0 && z == 0) continue;
+        const Vec3 d(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        size_t best = 0;
+        for (size_t i = 1; i < corners.size(); ++i) {
+          if (glm::dot(corners[i], d) > glm::dot(corners[best], d)) best = i;
+        }
+        if (std::find(kept.begin(), kept.end(), corners[best]) == kept.end()) kept.push_back(corners[best]);
+      }
+    }
+  }
+  return kept;
+}
 
 bool WithinWorld(const std::vector<Vec3>& points, Vec3 scale) {
   for (Vec3 v : points) {
@@ -34,7 +55,10 @@ MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
-  t.Base<Collider>().Field("convex", &MeshCollider::convex).Field("sharedMesh", &MeshCollider::sharedMesh);
+  t.Base<Collider>()
+      .Field("convex", &MeshCollider::convex)
+      .Field("sharedMesh", &MeshCollider::sharedMesh)
+      .Field("coarseHull", &MeshCollider::coarseHull);
 }
 
 void MeshCollider::OnEnable() {
@@ -52,7 +76,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
     return nullptr;
   }
   if (dynamic || convex) {
-    if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version()) {
+    if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version() || coarseHullBuilt_ != coarseHull) {
       hull_.clear();
       if (mesh.vertices.size() > kHullReduceAbove) {
         btConvexHullComputer computer;
@@ -61,8 +85,10 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
       } else {
         hull_ = mesh.vertices;
       }
+      if (coarseHull && hull_.size() > kCoarseCorners) hull_ = OuterCorners(hull_);
       hullMesh_ = sharedMesh;
       hullVersion_ = mesh.Version();
+      coarseHullBuilt_ = coarseHull;
     }
     if (hull_.empty()) return nullptr;
     auto hull = std::make_unique<btConvexHullShape>();
@@ -97,7 +123,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
 bool MeshCollider::ShapeChanged() {
   const Mesh* m = sharedMesh.get();
   const uint64_t v = m ? m->Version() : 0;
-  const bool changed = m != builtMesh_ || v != builtVersion_ || convex != builtConvex_;
+  const bool changed = m != builtMesh_ || v != builtVersion_ || convex != builtConvex_ || coarseHull != builtCoarseHull_;
+  builtCoarseHull_ = coarseHull;
   builtMesh_ = m;
   builtVersion_ = v;
   builtConvex_ = convex;

@@ -22,6 +22,10 @@ class MeshCollider : public Collider {
 
   bool convex = false;
   std::shared_ptr<Mesh> sharedMesh;
+  // A convex hull of more than 26 corners keeps only those farthest out along the 26 directions of a
+  // cube's faces, edges and corners: contact tests cost in proportion to the corners, and loose debris
+  // needs no finer shape.
+  bool coarseHull = false;
 
   static void Reflect(TypeBuilder<MeshCollider>& t);
 
@@ -41,9 +45,11 @@ class MeshCollider : public Collider {
   std::vector<Vec3> hull_;
   std::weak_ptr<Mesh> hullMesh_;
   uint64_t hullVersion_ = 0;
+  bool coarseHullBuilt_ = false;
   const Mesh* builtMesh_ = nullptr;
   uint64_t builtVersion_ = 0;
   bool builtConvex_ = false;
+  bool builtCoarseHull_ = false;
 };
 
 }  // namespace cw
