@@ -3,8 +3,11 @@
 // the end of the frame, children with them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -15,6 +18,29 @@ namespace cw {
 
 class Scene;
 struct TypeInfo;
+
+// dynamic_cast<T*>(c), with the answer kept per concrete class: whether a component of a class is a T
+// never changes, and most lookups (a wall's pieces walked for their bodies) ask about classes that are
+// not, which cost a walk of the class chain with name compares every time.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    struct Slot {
+      const std::type_info* type = nullptr;
+      bool is = false;
+    };
+    static Slot slots[64];
+    const std::type_info* type = &typeid(*c);
+    Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type) return slot.is ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    slot.type = type;
+    slot.is = t != nullptr;
+    return t;
+  }
+}
 
 class SceneObject final : public Object {
  public:
@@ -55,7 +81,7 @@ class SceneObject final : public Object {
   T* GetComponent() const {
     for (const auto& c : components) {
       if (c->IsDestroying()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -64,7 +90,7 @@ class SceneObject final : public Object {
     std::vector<T*> out;
     for (const auto& c : components) {
       if (c->IsDestroying()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     }
     return out;
   }
@@ -107,7 +133,7 @@ class SceneObject final : public Object {
     if (!includeInactive && !activeInHierarchy) return;
     for (const auto& c : components) {
       if (c->IsDestroying()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     }
     for (SceneObject* c : children) c->CollectInChildren<T>(out, includeInactive);
   }
