@@ -77,7 +77,8 @@ Aim HandPlan::Next(const SceneView& view) {
 
   // Things are met in the order the runner meets them: the nearest loose piece still in his lane, of
   // whichever wall, or a gap before it.
-  const float threat = NearestThreat(view);
+  ReadLane(view);
+  const float threat = NearestThreat();
   auto act = [&](const SeenItem& item, bool acted) {
     if (!acted) return false;
     aim.reactingTo = item.object->InstanceId();
@@ -106,31 +107,8 @@ Aim HandPlan::Next(const SceneView& view) {
   return aim;
 }
 
-float HandPlan::NearestThreat(const SceneView& view) {
-  float nearest = 1e9f;
-  threatItem_ = 0;
-  for (const SeenItem& wall : view.Items()) {
-    if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
-    for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
-      if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
-      const Vec3 p = piece->Owner()->transform.Position();
-      const float ahead = view.AheadOf(p);
-      if (ahead < -0.5f || ahead > kHorizon || ahead > nearest) continue;
-      if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
-      if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
-      nearest = ahead;
-      threatItem_ = wall.object->InstanceId();
-    }
-  }
-  return nearest;
-}
-
-bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
-  InputController& hand = *view.Hand();
-  const Vec2 at = HandAt(hand);
-  // Every wall's pieces count, not only this one's: what is left of the last wall and the front of the
-  // next are met by the same wipes.
-  float nearZ = 1e9f, farZ = -1e9f;
+void HandPlan::ReadLane(const SceneView& view) {
+  lane_.clear();
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
     for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
@@ -141,10 +119,31 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
       if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
       if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
-      const float z = view.ToHandFrame(p).z;
-      nearZ = std::min(nearZ, z);
-      farZ = std::max(farZ, z);
+      lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
     }
+  }
+}
+
+float HandPlan::NearestThreat() {
+  float nearest = 1e9f;
+  threatItem_ = 0;
+  for (const LanePiece& piece : lane_) {
+    if (piece.ahead >= nearest) continue;
+    nearest = piece.ahead;
+    threatItem_ = piece.item;
+  }
+  return nearest;
+}
+
+bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
+  InputController& hand = *view.Hand();
+  const Vec2 at = HandAt(hand);
+  // Every wall's pieces count, not only this one's: what is left of the last wall and the front of the
+  // next are met by the same wipes.
+  float nearZ = 1e9f, farZ = -1e9f;
+  for (const LanePiece& piece : lane_) {
+    nearZ = std::min(nearZ, piece.z);
+    farZ = std::max(farZ, piece.z);
   }
   if (nearZ > farZ) return false;
 

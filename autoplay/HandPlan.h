@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "autoplay/HumanLimits.h"
 #include "autoplay/SceneView.h"
@@ -38,8 +39,15 @@ class HandPlan {
     float noise = 0.0f;
   };
   bool Known(const SeenItem& item, const SceneView& view) const;
-  // How far ahead the nearest loose piece in the runner's lane is, of any wall in view (very far: none).
-  float NearestThreat(const SceneView& view);
+  // The loose pieces of every wall in view that are in the runner's lane ahead of him, read once a frame.
+  struct LanePiece {
+    float ahead = 0.0f;  // along the path from the runner
+    float z = 0.0f;      // in the hand's frame
+    int32_t item = 0;    // the wall it belongs to
+  };
+  void ReadLane(const SceneView& view);
+  // How far ahead the nearest of them is (very far: none); notes its wall.
+  float NearestThreat();
   // Wipes the lane clear of every wall's pieces, nearest rows first.
   bool WallAim(const SeenItem& item, const SceneView& view, Aim& aim);
   bool PlankAim(const SeenItem& item, const SceneView& view, Aim& aim);
@@ -62,6 +70,7 @@ class HandPlan {
   float wipeSide_ = 0.0f;  // the way the current wipe across the lane goes, +1 to the right
   float wipeNoise_ = 0.0f;
   int32_t threatItem_ = 0;  // the wall the nearest piece in the lane belongs to
+  std::vector<LanePiece> lane_;
 };
 
 }  // namespace cw::autoplay
