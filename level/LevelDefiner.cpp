@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/NearestName.h"
 #include "engine/path/PathHolder.h"
 #include "engine/scene/SceneObject.h"
@@ -15,10 +16,10 @@
 CW_REGISTER_ASSET(LevelDefiner)
 
 namespace {
-const std::set<std::string> kLevelKeys = {"kind",   "trackPrefab",        "endPlatform", "xLimit",
-                                          "spacingMin", "spacingMax", "startSpacingBuffer",
-                                          "coinAmount", "trackItems"};
-const std::set<std::string> kItemKeys = {"order", "prefabType", "posType", "distanceOffset", "initVariable"};
+const std::vector<std::string> kLevelKeys = {"kind",       "trackPrefab", "endPlatform",        "xLimit",
+                                             "spacingMin", "spacingMax",  "startSpacingBuffer", "coinAmount",
+                                             "trackItems"};
+const std::vector<std::string> kItemKeys = {"order", "prefabType", "posType", "distanceOffset", "initVariable"};
 
 // Reads one field with the engine's field rules; false when it was present and wrong.
 template <class T>
@@ -73,15 +74,6 @@ bool ReadPrefabType(const nlohmann::json& entry, LevelDefiner::PrefabType& out, 
   return false;
 }
 
-void ReportUnknownKeys(const nlohmann::json& j, const std::set<std::string>& known, const std::string& where,
-                       const std::string& file) {
-  const std::vector<std::string> names(known.begin(), known.end());
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (known.count(it.key())) continue;
-    cw::ContentErrors::Warn(file, where.empty() ? it.key() : where + "." + it.key(),
-                            "unknown field, left out" + cw::DidYouMean(it.key(), names));
-  }
-}
 }  // namespace
 
 std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, cw::AssetContext& actx) {
@@ -96,7 +88,7 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
   bool ok = true;
   // Unknown fields are warned of (most likely a misspelt name, with the nearest known one) but do not
   // stop the level.
-  ReportUnknownKeys(j, kLevelKeys, "", file);
+  cw::ContentJson::WarnUnknownFields(j, kLevelKeys, file);
 
   if (!j.contains("trackPrefab") || j["trackPrefab"].is_null()) {
     cw::ContentErrors::Report(file, "trackPrefab", "missing: a level needs a track template");
@@ -145,7 +137,7 @@ std::shared_ptr<LevelDefiner> LevelDefiner::LoadAsset(const nlohmann::json& j, c
           ok = false;
           continue;
         }
-        ReportUnknownKeys(entry, kItemKeys, where, file);
+        cw::ContentJson::WarnUnknownFields(entry, kItemKeys, file, where);
         TrackItem item;
         ctx.where = where;
         ok &= ReadField(entry, "order", item.order, ctx);

@@ -23,7 +23,8 @@ struct BoneSample {
 
 class AnimationClip : public Asset {
     CW_ASSET(AnimationClip, "clip")
-public:
+    CW_ASSET_FIELDS("length", "loop", "bones")
+   public:
     struct PositionKey { float time; Vec3 value; };
     struct RotationKey { float time; Quat value; };
     struct BoneCurve {

@@ -24,7 +24,8 @@ namespace cw {
 
 class AnimatorController : public Asset {
     CW_ASSET(AnimatorController, "animator")
-public:
+    CW_ASSET_FIELDS("defaultState", "parameters", "states")
+   public:
     struct Parameter {
         std::string name;
         float defaultValue = 0.0f;

@@ -18,6 +18,8 @@ namespace cw {
 
 class Mesh : public Asset {
   CW_ASSET(Mesh, "mesh")
+  CW_ASSET_FIELDS("primitive", "size", "radius", "height", "segments", "rings", "divisions", "profile", "vertices",
+                  "normals", "uv", "triangles", "submeshes")
  public:
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;

@@ -24,7 +24,8 @@ struct Reader {
     if (!j.contains(field)) return fallback;
     const auto& v = j[field];
     if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
-      ctx.Error(field, "expected a number in " + std::to_string(lo) + " .. " + std::to_string(hi) + ", got " + cw::ContentJson::Excerpt(v));
+      ctx.Error(field, "expected a number in " + cw::ContentJson::Excerpt(lo) + " .. " + cw::ContentJson::Excerpt(hi) +
+                           ", got " + cw::ContentJson::Excerpt(v));
       ok = false;
       return fallback;
     }

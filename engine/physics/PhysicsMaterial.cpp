@@ -15,7 +15,8 @@ void ReadNumber(const nlohmann::json& j, const char* field, float lo, float hi, 
   }
   const double d = v.get<double>();
   if (d < lo || d > hi) {
-    ctx.Error(field, "value " + cw::ContentJson::Excerpt(v) + " is outside " + std::to_string(lo) + " .. " + std::to_string(hi));
+    ctx.Error(field, "value " + cw::ContentJson::Excerpt(v) + " is outside " + cw::ContentJson::Excerpt(lo) + " .. " +
+                         cw::ContentJson::Excerpt(hi));
     return;
   }
   out = static_cast<float>(d);

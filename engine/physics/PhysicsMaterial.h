@@ -12,6 +12,7 @@ namespace cw {
 
 class PhysicsMaterial : public Asset {
   CW_ASSET(PhysicsMaterial, "physics_material")
+  CW_ASSET_FIELDS("friction", "bounciness")
  public:
   static constexpr float kDefaultFriction = 0.6f;
   float friction = kDefaultFriction;  // >= 0

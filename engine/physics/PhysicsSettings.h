@@ -19,6 +19,7 @@ namespace cw {
 
 class PhysicsSettings : public Asset {
   CW_ASSET(PhysicsSettings, "physics_settings")
+  CW_ASSET_FIELDS("gravity", "ignore")
  public:
   static constexpr int kLayerDefault = 0, kLayerGround = 8, kLayerPlayer = 9, kLayerScoring = 10,
                        kLayerHand = 11, kLayerTriggers = 12, kLayerRagdoll = 13;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "engine/core/ContentJson.h"
+
 namespace cw {
 
 CW_REGISTER_ASSET(SoundBank)
@@ -31,6 +33,7 @@ bool ReadEntry(const nlohmann::json& j, const std::string& where, SoundEntry& ou
         ctx.Error(where + ".file", "expected the path of a WAV file under the content folder");
         return false;
     }
+    ContentJson::WarnUnknownFields(j, {"file", "volume", "maxCopies", "pitchJitter"}, ctx.file, where);
     out.file = j["file"].get<std::string>();
     float copies = static_cast<float>(out.maxCopies);
     if (!ReadNumber(j, where, "volume", 0.0f, 1.0f, out.volume, ctx) ||

@@ -29,7 +29,8 @@ struct SoundEntry {
 
 class SoundBank : public Asset {
     CW_ASSET(SoundBank, "sounds")
-public:
+    CW_ASSET_FIELDS("music", "effects")
+   public:
     std::map<std::string, SoundEntry> effects;
     SoundEntry music;  // clip empty when the bank has none
 

@@ -20,8 +20,9 @@ enum class ShaderKind { Lit, Unlit, Transparent, Sky, Text };
 
 class Material : public Asset {
     CW_ASSET(Material, "material")
+    CW_ASSET_FIELDS("name", "shader", "color", "colors", "texture", "textureScale", "textureOffset")
 
-public:
+   public:
     std::string name;
     ShaderKind shader = ShaderKind::Lit;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -14,8 +14,10 @@ namespace cw {
 
 class Texture : public Asset {
     CW_ASSET(Texture, "texture")
+    CW_ASSET_FIELDS("file", "procedural", "size", "colorA", "colorB", "cells", "count", "vertical", "scale", "seed",
+                    "repeat", "smooth")
 
-public:
+   public:
     std::string name;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // RGBA8, first row is v = 0

@@ -32,7 +32,9 @@ class Assets {
 
   static void SetRoot(const std::string& contentDir);
   static const std::string& Root();
-  static void RegisterKind(const std::string& kind, Loader loader);
+  // `fields`: the top-level fields the kind's files may hold besides "kind"; when given, any other is
+  // warned of where the file is loaded. A kind whose loader checks its own fields passes none.
+  static void RegisterKind(const std::string& kind, Loader loader, std::vector<std::string> fields = {});
   static bool HasKind(const std::string& kind);
 
   template <class T>
@@ -58,9 +60,12 @@ class Assets {
 template <class T>
 struct AssetRegistrar {
   AssetRegistrar() {
-    Assets::RegisterKind(T::kAssetKind, [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> {
-      return T::LoadAsset(j, ctx);
-    });
+    std::vector<std::string> fields;
+    if constexpr (requires { T::AssetFields(); }) fields = T::AssetFields();
+    Assets::RegisterKind(
+        T::kAssetKind,
+        [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> { return T::LoadAsset(j, ctx); },
+        std::move(fields));
   }
 };
 
@@ -70,6 +75,12 @@ struct AssetRegistrar {
 #define CW_ASSET(Type, kind) \
  public:                     \
   static constexpr const char* kAssetKind = kind;
+
+// Inside the asset class body, after CW_ASSET: the top-level fields its files may hold besides "kind".
+// Any other field is warned of where a file of the kind is loaded, with "did you mean" the nearest.
+#define CW_ASSET_FIELDS(...) \
+ public:                     \
+  static std::vector<std::string> AssetFields() { return {"kind", __VA_ARGS__}; }
 
 // In the asset's .cpp: defines cwRegisterAsset_Type(), called by the module's registration function.
 #define CW_REGISTER_ASSET(Type) \

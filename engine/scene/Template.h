@@ -33,6 +33,7 @@ class SceneObject;
 
 class Template : public Asset {
   CW_ASSET(Template, "template")
+  CW_ASSET_FIELDS("root")
 
  public:
   Template();
@@ -73,6 +74,7 @@ class Template : public Asset {
 // The start-up scene (asset kind "scene"): {"kind": "scene", "objects": [NODE...]}.
 class SceneAsset : public Asset {
   CW_ASSET(SceneAsset, "scene")
+  CW_ASSET_FIELDS("objects", "base", "overrides")
 
  public:
   SceneAsset();

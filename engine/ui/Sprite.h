@@ -16,7 +16,8 @@ namespace cw {
 
 class Sprite : public Asset {
     CW_ASSET(Sprite, "sprite")
-public:
+    CW_ASSET_FIELDS("image", "shape", "size", "width", "height", "radius", "outline")
+   public:
     std::shared_ptr<UiTexture> texture;
     ImageUv uv;
     Vec2 pixelSize{0.0f};

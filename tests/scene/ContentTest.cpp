@@ -274,9 +274,16 @@ TEST(NearestName, OffersTheClosestNameOnlyForSlips) {
   const struct {
     const char* word;
     const char* expected;
-  } cases[] = {{"posTyp", "posType"},         {"distanceOfset", "distanceOffset"}, {"PrefabType", "prefabType"},
-               {"ordr", "order"},             {"colour", ""},                      {"x", ""},
-               {"prefabTypes", "prefabType"}, {"", ""}};
+  } cases[] = {{"posTyp", "posType"},
+               {"distanceOfset", "distanceOffset"},
+               {"PrefabType", "prefabType"},
+               {"ordr", "order"},
+               {"colour", ""},
+               {"x", ""},
+               {"prefabTypes", "prefabType"},
+               {"", ""},
+               {"ordre", "order"},
+               {"posTpye", "posType"}};
   for (const auto& c : cases) EXPECT_EQ(cw::NearestName(c.word, known), c.expected) << c.word;
   EXPECT_EQ(cw::DidYouMean("posTyp", known), " (did you mean \"posType\"?)");
   EXPECT_EQ(cw::DidYouMean("zzz", known), "");

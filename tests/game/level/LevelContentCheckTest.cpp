@@ -31,7 +31,7 @@ struct BrokenCopy {
   const char* path;  // the shipped file to break, e.g. "Levels/Level02"
   std::function<void(Json&)> breakIt;
   const char* faultFile;  // the file the fault is reported against
-  const char* field;  // "{last}" stands for the index of the broken level's last item
+  const char* field;      // "{last}", "{names}", "{components}": the index of the last item, level name, root component
   const char* words;  // part of the message
   bool warning;
   const char* level = nullptr;  // a definition that must count as missing (error) or still load (warning)
@@ -58,6 +58,16 @@ class BrokenContentTest : public cw::test::ContentFixture, public testing::WithP
     field = c.field;
     if (const auto at = field.find("{last}"); at != std::string::npos && j.contains("trackItems")) {
       field.replace(at, 6, std::to_string(j["trackItems"].size() - 1));
+    }
+    // The index of the last level name or the root's last component, for cases that append one.
+    if (const auto at = field.find("{names}"); at != std::string::npos) {
+      size_t names = 0;
+      Json copy = j;
+      ForEachComponent(copy, "GameManager", [&](Json& f) { names = f["levelNames"].size(); });
+      field.replace(at, 7, std::to_string(names - 1));
+    }
+    if (const auto at = field.find("{components}"); at != std::string::npos && j.contains("root")) {
+      field.replace(at, 12, std::to_string(j["root"]["components"].size() - 1));
     }
 
     content.Use(dir.path.string());
@@ -98,35 +108,52 @@ TEST_P(BrokenContentTest, NamesTheFaultWithFileAndField) {
 // The level definition's own numbers and fields.
 INSTANTIATE_TEST_SUITE_P(
     LevelFields, BrokenContentTest,
-    testing::Values(
-        BrokenCopy{"NegativeSpacing", "Levels/Level01", [](Json& j) { j["spacingMin"] = -5; j["spacingMax"] = 0; },
-                   "Levels/Level01", "spacingMin", "negative step", false, "Level01"},
-        BrokenCopy{"ZeroSpacing", "Levels/Level01", [](Json& j) { j["spacingMin"] = 0; j["spacingMax"] = 0; },
-                   "Levels/Level01", "spacingMax", "in one place", false, "Level01"},
-        BrokenCopy{"SpacingMissing", "Levels/Level01", [](Json& j) { j.erase("spacingMax"); },
-                   "Levels/Level01", "spacingMax", "missing", false, "Level01"},
-        BrokenCopy{"SpacingReversed", "Levels/Level01", [](Json& j) { j["spacingMin"] = 30; j["spacingMax"] = 26; },
-                   "Levels/Level01", "spacingMin", "greater than spacingMax", true, "Level01"},
-        BrokenCopy{"NegativeStartBuffer", "Levels/Level01", [](Json& j) { j["startSpacingBuffer"] = -20; },
-                   "Levels/Level01", "startSpacingBuffer", "behind the runner's start", false, "Level01"},
-        BrokenCopy{"OrderMissing", "Levels/Level01", [](Json& j) { Item(j, 2).erase("order"); },
-                   "Levels/Level01", "trackItems[2].order", "taken as group 0", true, "Level01"},
-        BrokenCopy{"PosTypeMissing", "Levels/Level01", [](Json& j) { Item(j, 1).erase("posType"); },
-                   "Levels/Level01", "trackItems[1].posType", "taken as Center", true, "Level01"},
-        BrokenCopy{"MisspeltItemField", "Levels/Level01",
-                   [](Json& j) { Item(j, 1)["posTyp"] = Item(j, 1)["posType"]; Item(j, 1).erase("posType"); },
-                   "Levels/Level01", "trackItems[1].posTyp", "did you mean \"posType\"", true, "Level01"},
-        BrokenCopy{"MisspeltLevelField", "Levels/Level01", [](Json& j) { j["xLimt"] = 2; },
-                   "Levels/Level01", "xLimt", "did you mean \"xLimit\"", true, "Level01"},
-        BrokenCopy{"MisspeltKind", "Levels/Level01", [](Json& j) { Item(j, 0)["prefabType"] = "CubesWal_4x3"; },
-                   "Levels/Level01", "trackItems[0].prefabType", "did you mean \"CubesWall_4x3\"", false, "Level01"},
-        BrokenCopy{"XLimitWiderThanTheRoad", "Levels/Level01", [](Json& j) { j["xLimit"] = 40; },
-                   "Levels/Level01", "xLimit", "wider than the road", true, "Level01"},
-        // TestFaults: the runner starts 20 along its straight track, group 0 stands at 25 + 20 = 45.
-        BrokenCopy{"ItemBehindTheStart", "Levels/TestFaults", [](Json& j) { Item(j, 0)["distanceOffset"] = -30; },
-                   "Levels/TestFaults", "trackItems[0].order", "at or behind the runner's start", true, "TestFaults"},
-        BrokenCopy{"ItemOnTheEndPlatform", "Levels/Level01", [](Json& j) { j["spacingMax"] = 60; },
-                   "Levels/Level01", "trackItems[{last}].order", "on the end platform", true, "Level01"}),
+    testing::Values(BrokenCopy{"NegativeSpacing", "Levels/Level01",
+                               [](Json& j) {
+                                 j["spacingMin"] = -5;
+                                 j["spacingMax"] = 0;
+                               },
+                               "Levels/Level01", "spacingMin", "negative step", false, "Level01"},
+                    BrokenCopy{"ZeroSpacing", "Levels/Level01",
+                               [](Json& j) {
+                                 j["spacingMin"] = 0;
+                                 j["spacingMax"] = 0;
+                               },
+                               "Levels/Level01", "spacingMax", "in one place", false, "Level01"},
+                    BrokenCopy{"SpacingMissing", "Levels/Level01", [](Json& j) { j.erase("spacingMax"); },
+                               "Levels/Level01", "spacingMax", "missing", false, "Level01"},
+                    BrokenCopy{"SpacingReversed", "Levels/Level01",
+                               [](Json& j) {
+                                 j["spacingMin"] = 30;
+                                 j["spacingMax"] = 26;
+                               },
+                               "Levels/Level01", "spacingMin", "greater than spacingMax", true, "Level01"},
+                    BrokenCopy{"NegativeStartBuffer", "Levels/Level01", [](Json& j) { j["startSpacingBuffer"] = -20; },
+                               "Levels/Level01", "startSpacingBuffer", "behind the runner's start", false, "Level01"},
+                    BrokenCopy{"OrderMissing", "Levels/Level01", [](Json& j) { Item(j, 2).erase("order"); },
+                               "Levels/Level01", "trackItems[2].order", "taken as group 0", true, "Level01"},
+                    BrokenCopy{"PosTypeMissing", "Levels/Level01", [](Json& j) { Item(j, 1).erase("posType"); },
+                               "Levels/Level01", "trackItems[1].posType", "taken as Center", true, "Level01"},
+                    BrokenCopy{"MisspeltItemField", "Levels/Level01",
+                               [](Json& j) { Item(j, 1)["posTyp"] = Item(j, 1)["posType"];
+                                 Item(j, 1).erase("posType");
+                               },
+                               "Levels/Level01", "trackItems[1].posTyp", "did you mean \"posType\"", true, "Level01"},
+                    BrokenCopy{"MisspeltLevelField", "Levels/Level01", [](Json& j) { j["xLimt"] = 2; },
+                               "Levels/Level01", "xLimt", "did you mean \"xLimit\"", true, "Level01"},
+                    BrokenCopy{"MisspeltKind", "Levels/Level01",
+                               [](Json& j) { Item(j, 0)["prefabType"] = "CubesWal_4x3"; }, "Levels/Level01",
+                               "trackItems[0].prefabType", "did you mean \"CubesWall_4x3\"", false, "Level01"},
+                    BrokenCopy{"XLimitNegative", "Levels/Level01", [](Json& j) { j["xLimit"] = -40; }, "Levels/Level01",
+                               "xLimit", "Left and Right items swap sides", true, "Level01"},
+                    BrokenCopy{"XLimitWiderThanTheRoad", "Levels/Level01", [](Json& j) { j["xLimit"] = 40; },
+                               "Levels/Level01", "xLimit", "wider than the road", true, "Level01"},
+                    // TestFaults: the runner starts 20 along its straight track, group 0 stands at 25 + 20 = 45.
+                    BrokenCopy{"ItemBehindTheStart", "Levels/TestFaults",
+                               [](Json& j) { Item(j, 0)["distanceOffset"] = -30; }, "Levels/TestFaults",
+                               "trackItems[0].order", "at or behind the runner's start", true, "TestFaults"},
+                    BrokenCopy{"ItemOnTheEndPlatform", "Levels/Level01", [](Json& j) { j["spacingMax"] = 60; },
+                               "Levels/Level01", "trackItems[{last}].order", "on the end platform", true, "Level01"}),
     testing::PrintToStringParamName());
 
 // The track against the runner: its layer and its height.
@@ -243,5 +270,124 @@ INSTANTIATE_TEST_SUITE_P(End, BrokenContentTest,
                              },
                              "End/MultiplierBlock", "MultiplierBlock: MultiplierBlock.trackMR", "slot 2", true}),
                          testing::PrintToStringParamName());
+
+// The game controller's level list.
+INSTANTIATE_TEST_SUITE_P(LevelList, BrokenContentTest,
+                         testing::Values(BrokenCopy{"LevelNameWithoutDefinition", "Scenes/Main",
+                                                    [](Json& j) {
+                                                      ForEachComponent(j, "GameManager", [](Json& f) {
+                                                        f["levelNames"].push_back("Level99");
+                                                      });
+                                                    },
+                                                    "Scenes/Main", "GameController: GameManager.levelNames[{names}]",
+                                                    "no usable level definition at \"Levels/Level99\"", false},
+                                         BrokenCopy{"TutorialWithoutDefinition", "Scenes/Main",
+                                                    [](Json& j) {
+                                                      ForEachComponent(j, "GameManager", [](Json& f) {
+                                                        f["tutorialLevelName"] = "Tutorual";
+                                                      });
+                                                    },
+                                                    "Scenes/Main", "GameController: GameManager.tutorialLevelName",
+                                                    "no usable level definition", false}),
+                         testing::PrintToStringParamName());
+
+// Every other kind of content file, each with the faults a maker is likely to make: a misspelt field
+// (a warning, "did you mean"), a value of the wrong type or outside its range, a file or asset named
+// that is not there.
+INSTANTIATE_TEST_SUITE_P(
+    AssetKinds, BrokenContentTest,
+    testing::Values(
+        BrokenCopy{"MaterialFieldMisspelt", "Materials/Track/RoadLilac",
+                   [](Json& j) {
+                     j["colr"] = j["color"];
+                     j.erase("color");
+                   },
+                   "Materials/Track/RoadLilac", "colr", "did you mean \"color\"", true},
+        BrokenCopy{"MaterialShaderUnknown", "Materials/Track/RoadLilac", [](Json& j) { j["shader"] = "Lti"; },
+                   "Materials/Track/RoadLilac", "shader", "unknown shader", false},
+        BrokenCopy{"MaterialColourUnreadable", "Materials/Track/RoadLilac", [](Json& j) { j["color"] = "#zz"; },
+                   "Materials/Track/RoadLilac", "color", "expected \"#RRGGBB\"", false},
+        BrokenCopy{"MaterialTextureMissing", "Materials/Track/RoadLilac",
+                   [](Json& j) { j["texture"] = "Materials/Track/Nothing"; }, "Materials/Track/RoadLilac", "texture",
+                   "\"Materials/Track/Nothing\"", false},
+        BrokenCopy{"TextureImageMissing", "Materials/Track/RoadTilesTexture",
+                   [](Json& j) { j["file"] = "Materials/Track/Nothing.png"; }, "Materials/Track/RoadTilesTexture",
+                   "file", "cannot read image", false},
+        BrokenCopy{"TextureFlagNotABool", "Materials/Track/RoadTilesTexture", [](Json& j) { j["repeat"] = "yes"; },
+                   "Materials/Track/RoadTilesTexture", "repeat", "expected true or false", false},
+        BrokenCopy{"MeshFieldMisspelt", "End/Meshes/Cylinder",
+                   [](Json& j) {
+                     j["segmnets"] = j["segments"];
+                     j.erase("segments");
+                   },
+                   "End/Meshes/Cylinder", "segmnets", "did you mean \"segments\"", true},
+        BrokenCopy{"MeshRadiusNegative", "End/Meshes/Cylinder", [](Json& j) { j["radius"] = -1; },
+                   "End/Meshes/Cylinder", "radius", "expected a number in 0.0 .. ", false},
+        BrokenCopy{"MeshTooFewSegments", "End/Meshes/Cylinder", [](Json& j) { j["segments"] = 1; },
+                   "End/Meshes/Cylinder", "segments", "3 .. 1024", false},
+        BrokenCopy{"MeshPrimitiveUnknown", "End/Meshes/Cylinder", [](Json& j) { j["primitive"] = "cylindr"; },
+                   "End/Meshes/Cylinder", "primitive", "unknown primitive", false},
+        BrokenCopy{"SpriteFieldMisspelt", "Sprites/Button",
+                   [](Json& j) {
+                     j["widht"] = j["width"];
+                     j.erase("width");
+                   },
+                   "Sprites/Button", "widht", "did you mean \"width\"", true},
+        BrokenCopy{"SpriteWidthNegative", "Sprites/Button", [](Json& j) { j["width"] = -5; }, "Sprites/Button", "width",
+                   "whole number of pixels", false},
+        BrokenCopy{"SpriteShapeUnknown", "Sprites/Button", [](Json& j) { j["shape"] = "roundRect"; }, "Sprites/Button",
+                   "shape", "unknown shape", false},
+        BrokenCopy{"SoundFieldMisspelt", "Sounds/Sounds", [](Json& j) { j["effects"]["piece_knocked"]["volme"] = 0.5; },
+                   "Sounds/Sounds", "effects.piece_knocked.volme", "did you mean \"volume\"", true},
+        BrokenCopy{"SoundFileMissing", "Sounds/Sounds",
+                   [](Json& j) { j["effects"]["piece_knocked"]["file"] = "Sounds/Nothing.wav"; }, "Sounds/Sounds",
+                   "effects.piece_knocked.file", "cannot read", false},
+        BrokenCopy{"SoundTooLoud", "Sounds/Sounds", [](Json& j) { j["effects"]["piece_knocked"]["volume"] = 5; },
+                   "Sounds/Sounds", "effects.piece_knocked.volume", "from 0 to 1", false},
+        BrokenCopy{"FrictionNegative", "Materials/Runner/HandPhysics", [](Json& j) { j["friction"] = -1; },
+                   "Materials/Runner/HandPhysics", "friction", "is outside 0.0 .. ", false},
+        BrokenCopy{"PhysicsFieldMisspelt", "Settings/Physics",
+                   [](Json& j) {
+                     j["gravty"] = j["gravity"];
+                     j.erase("gravity");
+                   },
+                   "Settings/Physics", "gravty", "did you mean \"gravity\"", true},
+        BrokenCopy{"GravityTooStrong", "Settings/Physics",
+                   [](Json& j) {
+                     j["gravity"] = Json::array({0, -9999, 0});
+                   },
+                   "Settings/Physics", "gravity", "within -1000 .. 1000", false},
+        BrokenCopy{"IgnoredLayerOutside", "Settings/Physics",
+                   [](Json& j) {
+                     j["ignore"] = Json::array({Json::array({9, 40})});
+                   },
+                   "Settings/Physics", "ignore[0]", "layers 0..31", false},
+        BrokenCopy{"AnimatorDefaultStateMisspelt", "Anim/Runner/Character",
+                   [](Json& j) { j["defaultState"] = "Blend Tre"; }, "Anim/Runner/Character", "defaultState",
+                   "no state of that name", false},
+        BrokenCopy{"AnimatorFieldMisspelt", "Anim/Runner/Character",
+                   [](Json& j) {
+                     j["parametres"] = j["parameters"];
+                     j.erase("parameters");
+                   },
+                   "Anim/Runner/Character", "parametres", "did you mean \"parameters\"", true},
+        BrokenCopy{"KindNumberTwice", "Items/ItemKinds", [](Json& j) { j["kinds"][1]["number"] = 0; },
+                   "Items/ItemKinds", "kinds[1].number", "used by an earlier row", false},
+        BrokenCopy{"KindTemplateMissing", "Items/ItemKinds",
+                   [](Json& j) { j["kinds"][1]["template"] = "Items/Nothing"; }, "Items/ItemKinds", "kinds[1].template",
+                   "\"Items/Nothing\"", false},
+        BrokenCopy{"ComponentTypeMisspelt", "Items/CubesWall_4x3",
+                   [](Json& j) {
+                     j["root"]["components"].push_back({{"type", "Rigidbdy"}});
+                   },
+                   "Items/CubesWall_4x3", "CubesWall_4x3: components[{components}].type", "did you mean \"RigidBody\"",
+                   false},
+        BrokenCopy{"TemplateFieldMisspelt", "Items/CubesWall_4x3", [](Json& j) { j["roots"] = Json::object(); },
+                   "Items/CubesWall_4x3", "roots", "did you mean \"root\"", true},
+        BrokenCopy{"SceneFieldMisspelt", "Scenes/Main", [](Json& j) { j["overides"] = Json::array(); }, "Scenes/Main",
+                   "overides", "did you mean \"overrides\"", true},
+        BrokenCopy{"LevelTrackMissing", "Levels/Level01", [](Json& j) { j["trackPrefab"] = "Tracks/Nothing"; },
+                   "Levels/Level01", "trackPrefab", "\"Tracks/Nothing\"", false, "Level01"}),
+    testing::PrintToStringParamName());
 
 }  // namespace
