@@ -235,14 +235,25 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Runner, BrokenContentTest,
     testing::Values(
-        BrokenCopy{"HandWithoutItsParts", "Runner/Player",
-                   [](Json& j) {
-                     ForEachComponent(j, "InputController", [](Json& f) {
-                       f.erase("rotateObject");
-                       f.erase("limitForceField");
-                     });
-                   },
+        BrokenCopy{"HandWithoutItsRotatingPart", "Runner/Player",
+                   [](Json& j) { ForEachComponent(j, "InputController", [](Json& f) { f.erase("rotateObject"); }); },
                    "Runner/Player", "Hand: InputController.rotateObject", "is not set", false},
+        BrokenCopy{"HandWithoutItsAnimator", "Runner/Player",
+                   [](Json& j) { ForEachComponent(j, "InputController", [](Json& f) { f.erase("anim"); }); },
+                   "Runner/Player", "Hand: InputController.anim", "is not set", false},
+        BrokenCopy{"HandWithoutItsForceField", "Runner/Player",
+                   [](Json& j) { ForEachComponent(j, "InputController", [](Json& f) { f.erase("limitForceField"); }); },
+                   "Runner/Player", "Hand: InputController.limitForceField", "is not set", false},
+        BrokenCopy{"NoHand", "Runner/Player", [](Json& j) { RemoveComponents(j, "InputController"); }, "Runner/Player",
+                   "Player", "no hand to steer", false},
+        BrokenCopy{"HandSideLimitsReversed", "Runner/Player",
+                   [](Json& j) {
+                     ForEachComponent(j, "InputController", [](Json& f) { f["xLimits"] = Json::array({3, -3}); });
+                   },
+                   "Runner/Player", "Hand: InputController.xLimits", "min below max", false},
+        BrokenCopy{"SkeletonMissing", "Runner/Player",
+                   [](Json& j) { ForEachComponent(j, "PlayerScript", [](Json& f) { f.erase("skeletonRoot"); }); },
+                   "Runner/Player", "Player: PlayerScript.skeletonRoot", "walks and falls with it", false},
         BrokenCopy{"HandLimitsReversed", "Runner/Player",
                    [](Json& j) {
                      ForEachComponent(j, "InputController", [](Json& f) { f["zLimits"] = Json::array({12, 2.5}); });
