@@ -158,9 +158,13 @@ void SlideAim(const Slider& s, const InputController& hand, Aim& aim) {
   const float needed = std::min(kPushOverlap, 1.6f * s.halfLength);
   const float lo = -s.halfLength - shape.Support(along) + needed;
   const float hi = s.halfLength + shape.Support(-along) - needed;
-  const float keep = lo + kRoundClear < hi - kRoundClear ? std::clamp(lengthwise, lo + kRoundClear, hi - kRoundClear)
-                                                         : 0.5f * (lo + hi);
-  if (lengthwise < lo || lengthwise > hi) {
+  // Aim well inside that stretch, since the track carries the slider past a hand that follows a frame
+  // late, and once pushing go on a little beyond it rather than let go and come back.
+  const float margin = std::min(1.0f, 0.3f * (hi - lo));
+  const float keep = std::clamp(lengthwise, lo + margin, hi - margin);
+  const bool pushing = side < contactAll + 0.5f * kWaitOutside;
+  const float slack = pushing ? 0.6f : 0.0f;
+  if (lengthwise < lo - slack || lengthwise > hi + slack) {
     aim.target = ClampToHand(hand, s.middle + s.out * (contactAll + kWaitOutside) + along * keep);
     return;
   }
