@@ -118,8 +118,9 @@ void HandPlan::ReadLane(const SceneView& view) {
       if (ahead < -0.5f || ahead > kHorizon) continue;
       if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
-      if (p.y < view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y - 0.6f) continue;
-      lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
+      const float road = view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y;
+      if (p.y < road - 0.6f) continue;
+      lane_.push_back({ahead, view.ToHandFrame(p).z, p.y - road, wall.object->InstanceId()});
     }
   }
 }
@@ -140,10 +141,12 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   const Vec2 at = HandAt(hand);
   // Every wall's pieces count, not only this one's: what is left of the last wall and the front of the
   // next are met by the same wipes.
-  float nearZ = 1e9f, farZ = -1e9f;
+  float nearZ = 1e9f, farZ = -1e9f, nearAhead = 1e9f, highZ = 1e9f;
   for (const LanePiece& piece : lane_) {
     nearZ = std::min(nearZ, piece.z);
     farZ = std::max(farZ, piece.z);
+    nearAhead = std::min(nearAhead, piece.ahead);
+    if (piece.height > kOverTheHand) highZ = std::min(highZ, piece.z);
   }
   if (nearZ > farZ) return false;
 
@@ -153,7 +156,11 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   // tallest box over the rows nearest the runner: every wipe carries what it meets out past the lane,
   // and the pile comes to it row by row as the runner walks on. Turning only at the ends of a wipe
   // never drags a piece back into the lane half way.
-  const float depth = std::min(farZ, nearZ + kFrontRows * 0.5f) - reach.finger + wipeNoise_;
+  // A piece stacked higher than the hand reaches comes down only once what it stands on is gone, and
+  // it takes a second to fall: while nothing in the lane is close, the wipes go under it first.
+  const bool bringDown = highZ <= zMax + reach.front - 0.3f && nearAhead > kPieceClose * 0.5f;
+  const float rows = bringDown ? highZ : std::min(farZ, nearZ + kFrontRows * 0.5f);
+  const float depth = rows - reach.finger + wipeNoise_;
   const float z = std::clamp(depth, zMin, zMax);
   if (wipeSide_ == 0.0f) wipeSide_ = at.x >= 0.0f ? -1.0f : 1.0f;
   const bool inReach = nearZ <= zMax + reach.front - 0.3f;

@@ -27,6 +27,8 @@ inline constexpr float kPassedWall = 1.0f;
 inline constexpr float kPieceClose = 10.0f;
 // How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
 inline constexpr float kFrontRows = 2.0f;
+// A piece resting higher than this above the road is over the hand's tallest box.
+inline constexpr float kOverTheHand = 3.0f;
 // Deeper than this from its nearest to its farthest piece in the lane, a pile is swept a row at a time.
 inline constexpr float kDeepPile = 4.5f;
 
