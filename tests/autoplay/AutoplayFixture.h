@@ -1,5 +1,6 @@
 // The shipped scene played by the autoplay in-process, the way `clearway --autoplay` plays it: input,
-// the interface and the autoplay as engine systems, fixed frames. The fixture watches every frame's touch
+// the interface and the autoplay as engine systems, fixed frames (or with no autoplay, for a test that
+// touches the screen itself). The fixture watches every frame's touch
 // and when each item first came into the camera's view, on its own account, so tests can hold the
 // autoplay to its limits.
 #pragma once
@@ -54,14 +55,11 @@ struct SeenTouch {
 class AutoplayRun {
  public:
   AutoplayRun(const std::string& contentDir, const cw::autoplay::HumanLimits& limits, uint64_t seed) {
-    tracePath = cw::test::OpenGameServices(contentDir, scratch.path, seed);
-    cw::Screen::SetSize(kWidth, kHeight);
-    cw::Input::Reset();
-    world = std::make_unique<cw::World>();
-    world->AddSystem(std::make_unique<cw::Input>());
-    world->AddSystem(std::make_unique<cw::UiSystem>());
+    Open(contentDir, seed);
     autoplay = world->AddSystem(std::make_unique<cw::autoplay::Autoplay>(limits, seed));
   }
+  // The same scene with no player in it: the test's own touches (cw::Input's queue) are all the input.
+  AutoplayRun(const std::string& contentDir, uint64_t seed) { Open(contentDir, seed); }
   ~AutoplayRun() {
     world.reset();
     cw::Input::Reset();
@@ -129,6 +127,15 @@ class AutoplayRun {
         }
       }
     }
+  }
+
+  void Open(const std::string& contentDir, uint64_t seed) {
+    tracePath = cw::test::OpenGameServices(contentDir, scratch.path, seed);
+    cw::Screen::SetSize(kWidth, kHeight);
+    cw::Input::Reset();
+    world = std::make_unique<cw::World>();
+    world->AddSystem(std::make_unique<cw::Input>());
+    world->AddSystem(std::make_unique<cw::UiSystem>());
   }
 
   cw::test::ScratchDir scratch;
