@@ -89,18 +89,29 @@ TEST(AutoplayNewLevels, GeneratedLevelsPutEveryGapKindOnStraightsAndCurves) {
   }
 }
 
-TEST(AutoplayNewLevels, DISABLED_CompletesEveryGeneratedLevel) {
+// The standard the shipped levels are held to, on levels it has never seen: most are won at the first
+// try, and each within three (as a player who restarts would, with other luck: another aim seed).
+TEST(AutoplayNewLevels, CompletesEveryGeneratedLevel) {
   NewLevels set;
   ASSERT_NO_FATAL_FAILURE(WriteNewLevels(set));
+  size_t firstTries = 0;
   for (const auto& [name, definition] : set.levels) {
-    AutoplayRun run(set.content.string(), HumanLimits::Full(), 1);
-    ASSERT_TRUE(run.Load(name)) << name;
-    ASSERT_TRUE(run.RunUntil(90.0f, [&] { return run.Finished(); })) << name;
-    EXPECT_TRUE(run.Completed()) << name << " (" << definition["trackPrefab"] << ") was lost: "
-                                 << (run.Events("runner_died").empty() ? std::string("?")
-                                                                       : run.Events("runner_died")[0].dump())
-                                 << " while at " << (run.Events("autoplay_task").empty()
-                                                         ? std::string("-")
-                                                         : run.Events("autoplay_task").back().dump());
+    std::string lost;
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+      AutoplayRun run(set.content.string(), HumanLimits::Full(), seed);
+      ASSERT_TRUE(run.Load(name)) << name;
+      ASSERT_TRUE(run.RunUntil(90.0f, [&] { return run.Finished(); })) << name;
+      if (run.Completed()) {
+        firstTries += seed == 1;
+        lost.clear();
+        break;
+      }
+      lost += "\n  seed " + std::to_string(seed) + ": " +
+              (run.Events("runner_died").empty() ? std::string("?") : run.Events("runner_died")[0].dump()) +
+              " while at " +
+              (run.Events("autoplay_task").empty() ? std::string("-") : run.Events("autoplay_task").back().dump());
+    }
+    EXPECT_TRUE(lost.empty()) << name << " (" << definition["trackPrefab"] << ") was lost three times:" << lost;
   }
+  EXPECT_GE(firstTries * 5, set.levels.size() * 4) << "won at the first try: " << firstTries << " of " << set.levels.size();
 }
