@@ -24,7 +24,6 @@ using namespace plan;
 HandPlan::HandPlan(const HumanLimits& limits, uint64_t seed) : limits_(limits), random_(seed * 0x9E3779B97F4A7C15ull + 1) {}
 
 void HandPlan::Reset() {
-  tasks_.clear();
   restSide_ = 1.0f;
   wipeSide_ = 0.0f;
   wipeNoise_ = 0.0f;

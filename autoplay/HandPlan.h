@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "autoplay/HumanLimits.h"
@@ -29,15 +28,10 @@ class HandPlan {
   HandPlan(const HumanLimits& limits, uint64_t seed);
 
   Aim Next(const SceneView& view);
-  // Forgets every task's state (a new level).
+  // Forgets the wipe under way (a new level).
   void Reset();
 
  private:
-  struct Task {
-    float side = 0.0f;  // wall: the way the current (or last) stroke pushes, +1 to the right
-    bool striking = false;
-    float noise = 0.0f;
-  };
   bool Known(const SeenItem& item, const SceneView& view) const;
   // The loose pieces of every wall in view that are in the runner's lane ahead of him, read once a frame.
   struct LanePiece {
@@ -66,7 +60,6 @@ class HandPlan {
 
   const HumanLimits& limits_;
   uint64_t random_;
-  std::unordered_map<int32_t, Task> tasks_;
   float restSide_ = 1.0f;
   float wipeSide_ = 0.0f;  // the way the current wipe across the lane goes, +1 to the right
   float wipeNoise_ = 0.0f;

@@ -20,17 +20,14 @@ inline constexpr float kStrokeHalfWidth = 6.0f;
 // How far ahead along the path a loose piece is still the runner's concern.
 inline constexpr float kHorizon = 40.0f;
 inline constexpr float kArrive = 0.5f;
-// How far ahead a gap needs the hand, and how far past a wall the runner is once it is behind him.
+// How far ahead a gap needs the hand.
 inline constexpr float kGapDue = 24.0f;
-inline constexpr float kPassedWall = 1.0f;
-// A piece this close ahead in the lane is met before any gap is.
+// A piece closer than this ahead in the lane comes before a gap that is due.
 inline constexpr float kPieceClose = 10.0f;
 // How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
 inline constexpr float kFrontRows = 2.0f;
 // A piece resting higher than this above the road is over the hand's tallest box.
 inline constexpr float kOverTheHand = 3.0f;
-// Deeper than this from its nearest to its farthest piece in the lane, a pile is swept a row at a time.
-inline constexpr float kDeepPile = 4.5f;
 
 inline Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
