@@ -12,13 +12,12 @@ namespace cw {
 
 class PhysicsMaterial : public Asset {
   CW_ASSET(PhysicsMaterial, "physics_material")
-  CW_ASSET_FIELDS("friction", "bounciness")
  public:
   static constexpr float kDefaultFriction = 0.6f;
   float friction = kDefaultFriction;  // >= 0
   float bounciness = 0.0f;            // 0 (dead) .. 1 (keeps all its speed)
 
-  static std::shared_ptr<PhysicsMaterial> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+  static void Reflect(TypeBuilder<PhysicsMaterial>& t);
 };
 
 }  // namespace cw

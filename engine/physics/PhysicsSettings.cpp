@@ -1,51 +1,27 @@
 #include "engine/physics/PhysicsSettings.h"
-#include "engine/core/ContentJson.h"
 
-#include <cmath>
-#include <string>
+#include "engine/scene/Reflect.h"
 
 namespace cw {
 
-std::shared_ptr<PhysicsSettings> PhysicsSettings::LoadAsset(const nlohmann::json& j, AssetContext& ctx) {
-  auto s = std::make_shared<PhysicsSettings>();
-  if (!j.is_object()) {
-    ctx.Error("", "expected an object");
-    return s;
-  }
-  if (j.contains("gravity")) {
-    const auto& g = j["gravity"];
-    bool ok = g.is_array() && g.size() == 3;
-    // Beyond a few hundred units per second squared nothing in a level stays where it is put.
-    constexpr double kMaxGravity = 1000;
-    for (size_t i = 0; ok && i < 3; ++i) ok = g[i].is_number() && std::fabs(g[i].get<double>()) <= kMaxGravity;
-    if (ok) {
-      s->gravity = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
-    } else {
-      ctx.Error("gravity", "expected three numbers within -1000 .. 1000, got " + cw::ContentJson::Excerpt(g));
-    }
-  }
-  if (j.contains("ignore")) {
-    const auto& list = j["ignore"];
-    if (!list.is_array()) {
-      ctx.Error("ignore", std::string("expected an array of layer pairs, got ") + list.type_name());
-      return s;
-    }
-    s->ignore.clear();
-    for (size_t i = 0; i < list.size(); ++i) {
-      const auto& p = list[i];
-      const std::string field = "ignore[" + std::to_string(i) + "]";
-      bool ok = p.is_array() && p.size() == 2 && p[0].is_number_integer() && p[1].is_number_integer();
-      if (ok) {
-        const int a = p[0].get<int>(), b = p[1].get<int>();
-        if (a >= 0 && a < 32 && b >= 0 && b < 32) {
-          s->ignore.emplace_back(a, b);
-          continue;
-        }
-      }
-      ctx.Error(field, "expected a pair of layers 0..31, got " + cw::ContentJson::Excerpt(p));
-    }
-  }
-  return s;
+void PhysicsSettings::Reflect(TypeBuilder<PhysicsSettings>& t) {
+  // Beyond a few hundred units per second squared nothing in a level stays where it is put.
+  t.Field("gravity", &PhysicsSettings::gravity)
+      .Range(-1000, 1000)
+      .Says("expected three numbers within -1000 .. 1000, got %v");
+  t.Field("ignore", &PhysicsSettings::ignore);
+}
+
+void PhysicsSettings::LayerPair::Reflect(TypeBuilder<LayerPair>& t) {
+  t.Positional();
+  t.Field("a", &LayerPair::a).Says("expected a pair of layers 0..31");
+  t.Field("b", &LayerPair::b).Says("expected a pair of layers 0..31");
+}
+
+bool PhysicsSettings::LayerPair::Loaded(LayerPair& pair, LoadContext& ctx) {
+  if (pair.a >= 0 && pair.a < 32 && pair.b >= 0 && pair.b < 32) return true;
+  ctx.Error("expected a pair of layers 0..31, got [" + std::to_string(pair.a) + ", " + std::to_string(pair.b) + "]");
+  return false;
 }
 
 CW_REGISTER_ASSET(PhysicsSettings)

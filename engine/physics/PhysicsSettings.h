@@ -7,7 +7,7 @@
 #pragma once
 
 #include <memory>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,15 +19,21 @@ namespace cw {
 
 class PhysicsSettings : public Asset {
   CW_ASSET(PhysicsSettings, "physics_settings")
-  CW_ASSET_FIELDS("gravity", "ignore")
  public:
   static constexpr int kLayerDefault = 0, kLayerGround = 8, kLayerPlayer = 9, kLayerScoring = 10,
                        kLayerHand = 11, kLayerTriggers = 12, kLayerRagdoll = 13;
 
-  Vec3 gravity{0.0f, -9.81f, 0.0f};
-  std::vector<std::pair<int, int>> ignore{{kLayerPlayer, kLayerRagdoll}, {kLayerPlayer, kLayerHand}};
+  // Two layers, [a, b] in content.
+  struct LayerPair {
+    int32_t a = 0, b = 0;
+    static void Reflect(TypeBuilder<LayerPair>& t);
+    static bool Loaded(LayerPair& pair, LoadContext& ctx);
+  };
 
-  static std::shared_ptr<PhysicsSettings> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::vector<LayerPair> ignore{{kLayerPlayer, kLayerRagdoll}, {kLayerPlayer, kLayerHand}};
+
+  static void Reflect(TypeBuilder<PhysicsSettings>& t);
 };
 
 }  // namespace cw

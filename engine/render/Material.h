@@ -20,7 +20,6 @@ enum class ShaderKind { Lit, Unlit, Transparent, Sky, Text };
 
 class Material : public Asset {
     CW_ASSET(Material, "material")
-    CW_ASSET_FIELDS("name", "shader", "color", "colors", "texture", "textureScale", "textureOffset")
 
    public:
     std::string name;
@@ -47,13 +46,11 @@ class Material : public Asset {
     // Changes with every edit made through the setters (the renderer's batches key on pointer, not this).
     uint64_t Version() const { return version_; }
 
-    // Asset loading: {"kind": "material", "shader": "Lit", "color": [r, g, b, a] (0..1) or "#RRGGBB[AA]",
-    // "colors": {"_Color2": [...]}, "texture": "Textures/Checker", "textureScale": [x, y],
-    // "textureOffset": [x, y]}. Problems are reported to ContentErrors with the file and field; the
-    // material keeps its default for that field.
-    // A "texture" names a texture asset ("Textures/Checker").
-    static std::shared_ptr<Material> FromJson(const nlohmann::json& json, const std::string& file);
-    static std::shared_ptr<Material> LoadAsset(const nlohmann::json& json, AssetContext& context);
+    // Content: {"kind": "material", "shader": "Lit", "color": [r, g, b, a] (0..1) or "#RRGGBB[AA]",
+    // "colors": {"_Color2": [...]}, "texture": "Textures/Checker" (a texture asset), "textureScale": [x, y],
+    // "textureOffset": [x, y]}. A faulty field is reported with the file and field and keeps its default.
+    static void Reflect(TypeBuilder<Material>& t);
+    static bool Loaded(Material& m, LoadContext& ctx);
 
 private:
     std::map<std::string, Color> colors_;

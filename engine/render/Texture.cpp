@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/ContentErrors.h"
-#include "engine/render/RenderJson.h"
+#include "engine/scene/Reflect.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -111,83 +108,41 @@ std::shared_ptr<Texture> Texture::NoiseTint(int size, float scale, Color a, Colo
     return t;
 }
 
-std::shared_ptr<Texture> Texture::LoadAsset(const nlohmann::json& json, AssetContext& context) {
-    return FromJson(json, context.file, Assets::Root());
+void Texture::Source::Reflect(TypeBuilder<Source>& t) {
+    t.Field("file", &Source::file);
+    t.Field("procedural", &Source::procedural);
+    t.Field("size", &Source::size).Range(1, 4096);
+    t.Field("colorA", &Source::colorA);
+    t.Field("colorB", &Source::colorB);
+    t.Field("cells", &Source::cells).Range(1, 4096);
+    t.Field("count", &Source::count).Range(1, 4096);
+    t.Field("vertical", &Source::vertical);
+    t.Field("scale", &Source::scale).Range(1, 256);
+    t.Field("seed", &Source::seed).Range(0, 1 << 30);
+    t.Field("repeat", &Source::repeat);
+    t.Field("smooth", &Source::smooth);
 }
 
-std::shared_ptr<Texture> Texture::FromJson(const nlohmann::json& json, const std::string& file,
-                                           const std::string& contentRoot) {
-    const Color magenta{1.0f, 0.0f, 1.0f, 1.0f};
-    if (!json.is_object()) {
-        ContentErrors::Report(file, "", "a texture must be a JSON object");
-        return Solid(4, 4, magenta);
-    }
-    std::string error;
-    auto colorField = [&](const char* field, Color fallback) {
-        auto it = json.find(field);
-        if (it == json.end()) return fallback;
-        if (auto c = ColorFromJson(*it, &error)) return *c;
-        ContentErrors::Report(file, field, error);
-        return fallback;
-    };
-    auto intField = [&](const char* field, int fallback, int lo, int hi) {
-        auto it = json.find(field);
-        if (it == json.end()) return fallback;
-        if (!it->is_number_integer() || it->get<int64_t>() < lo || it->get<int64_t>() > hi) {
-            ContentErrors::Report(file, field, "expected a whole number from " + std::to_string(lo) + " to " +
-                                                   std::to_string(hi) + ", got " + it->dump());
-            return fallback;
-        }
-        return it->get<int>();
-    };
-
+std::shared_ptr<Texture> Texture::Build(const Source& s, bool, LoadContext& ctx) {
     std::shared_ptr<Texture> t;
-    if (auto f = json.find("file"); f != json.end()) {
-        if (!f->is_string()) {
-            ContentErrors::Report(file, "file", "expected a path string");
-        } else {
-            t = FromFile(contentRoot + "/" + f->get<std::string>(), &error);
-            if (!t) ContentErrors::Report(file, "file", error);
-        }
-    } else if (auto p = json.find("procedural"); p != json.end()) {
-        const std::string kind = p->is_string() ? p->get<std::string>() : "";
-        const int size = intField("size", 128, 1, 4096);
-        const Color a = colorField("colorA", Color{1.0f, 1.0f, 1.0f, 1.0f});
-        const Color b = colorField("colorB", Color{0.5f, 0.5f, 0.5f, 1.0f});
-        if (kind == "checker") {
-            t = Checker(size, intField("cells", 8, 1, 4096), a, b);
-        } else if (kind == "stripes") {
-            bool vertical = false;
-            if (auto v = json.find("vertical"); v != json.end()) {
-                if (v->is_boolean()) vertical = v->get<bool>();
-                else ContentErrors::Report(file, "vertical", "expected true or false");
-            }
-            t = Stripes(size, intField("count", 8, 1, 4096), a, b, vertical);
-        } else if (kind == "noise") {
-            float scale = 8.0f;
-            if (auto s = json.find("scale"); s != json.end()) {
-                if (s->is_number() && s->get<float>() >= 1.0f && s->get<float>() <= 256.0f) scale = s->get<float>();
-                else ContentErrors::Report(file, "scale", "expected a number from 1 to 256, got " + s->dump());
-            }
-            t = NoiseTint(size, scale, a, b, static_cast<uint32_t>(intField("seed", 1, 0, 1 << 30)));
-        } else if (kind == "solid") {
-            t = Solid(size, size, a);
-        } else {
-            ContentErrors::Report(file, "procedural", "unknown procedural texture " + p->dump() +
-                                                          " (one of \"checker\", \"stripes\", \"noise\", \"solid\")");
-        }
+    if (!s.file.empty()) {
+        std::string error;
+        t = FromFile(Assets::Root() + "/" + s.file, &error);
+        if (!t) ctx.ErrorAt("file", error);
+    } else if (!s.procedural.empty()) {
+        if (s.procedural == "checker") t = Checker(s.size, s.cells, s.colorA, s.colorB);
+        else if (s.procedural == "stripes") t = Stripes(s.size, s.count, s.colorA, s.colorB, s.vertical);
+        else if (s.procedural == "noise") t = NoiseTint(s.size, s.scale, s.colorA, s.colorB, static_cast<uint32_t>(s.seed));
+        else if (s.procedural == "solid") t = Solid(s.size, s.size, s.colorA);
+        else
+            ctx.ErrorAt("procedural", "unknown procedural texture \"" + s.procedural +
+                                          "\" (one of \"checker\", \"stripes\", \"noise\", \"solid\")");
     } else {
-        ContentErrors::Report(file, "", "a texture needs \"file\" or \"procedural\"");
+        ctx.Error("a texture needs \"file\" or \"procedural\"");
     }
-    if (!t) t = Solid(4, 4, magenta);
-    if (auto r = json.find("repeat"); r != json.end()) {
-        if (r->is_boolean()) t->repeat = r->get<bool>();
-        else ContentErrors::Report(file, "repeat", "expected true or false");
-    }
-    if (auto s = json.find("smooth"); s != json.end()) {
-        if (s->is_boolean()) t->smooth = s->get<bool>();
-        else ContentErrors::Report(file, "smooth", "expected true or false");
-    }
+    if (!t) t = Solid(4, 4, Color{1.0f, 0.0f, 1.0f, 1.0f});
+    t->repeat = s.repeat;
+    t->smooth = s.smooth;
     return t;
 }
 

@@ -14,8 +14,6 @@ namespace cw {
 
 class Texture : public Asset {
     CW_ASSET(Texture, "texture")
-    CW_ASSET_FIELDS("file", "procedural", "size", "colorA", "colorB", "cells", "count", "vertical", "scale", "seed",
-                    "repeat", "smooth")
 
    public:
     std::string name;
@@ -35,14 +33,27 @@ class Texture : public Asset {
     // Smooth value noise blending between two colours; `scale` is the number of noise cells per side.
     static std::shared_ptr<Texture> NoiseTint(int size, float scale, Color a, Color b, uint32_t seed);
 
-    // Asset loading: {"kind": "texture", "file": "Textures/Road.png"} (relative to the content folder)
-    // or {"kind": "texture", "procedural": "checker" | "stripes" | "noise" | "solid", "size": 256,
-    // "cells": 8, "count": 8, "scale": 8, "seed": 1, "vertical": true, "colorA": ..., "colorB": ...},
-    // plus "repeat" and "smooth". Problems go to ContentErrors; a bad description gives a small magenta
-    // texture so the mistake is visible on screen rather than fatal.
-    static std::shared_ptr<Texture> FromJson(const nlohmann::json& json, const std::string& file,
-                                             const std::string& contentRoot);
-    static std::shared_ptr<Texture> LoadAsset(const nlohmann::json& json, AssetContext& context);
+    // What a texture file says: {"kind": "texture", "file": "Textures/Road.png"} (relative to the
+    // content folder) or {"kind": "texture", "procedural": "checker" | "stripes" | "noise" | "solid",
+    // "size": 256, "cells": 8, "count": 8, "scale": 8, "seed": 1, "vertical": true, "colorA": ...,
+    // "colorB": ...}, plus "repeat" and "smooth". Problems go to ContentErrors; a bad description gives
+    // a small magenta texture so the mistake is visible on screen rather than fatal.
+    struct Source {
+        std::string file;
+        std::string procedural;
+        int32_t size = 128;
+        Color colorA{1.0f, 1.0f, 1.0f, 1.0f};
+        Color colorB{0.5f, 0.5f, 0.5f, 1.0f};
+        int32_t cells = 8;
+        int32_t count = 8;
+        bool vertical = false;
+        float scale = 8.0f;
+        int32_t seed = 1;
+        bool repeat = true;
+        bool smooth = true;
+        static void Reflect(TypeBuilder<Source>& t);
+    };
+    static std::shared_ptr<Texture> Build(const Source& source, bool usable, LoadContext& ctx);
 
     uint64_t Version() const { return version_; }
     void MarkChanged() { ++version_; }

@@ -13,6 +13,10 @@
 
 namespace cw {
 
+template <class C>
+class TypeBuilder;
+struct LoadContext;
+
 class Asset {
  public:
   virtual ~Asset() = default;
@@ -57,6 +61,13 @@ class Assets {
   static bool ReadJson(const std::string& file, nlohmann::json& out, bool report = true);
 };
 
+// Loads an asset of a kind that declares its file's fields (Reflect.h): a kind declares either its own
+// fields (static void Reflect(cw::TypeBuilder<Kind>&), with an optional Loaded check), or a record
+// `Source` describing how to make it and static std::shared_ptr<Kind> Build(const Source&, bool usable,
+// cw::LoadContext&). Unknown fields are warned of, wrong and missing ones reported, with their path.
+template <class T>
+std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& ctx);
+
 template <class T>
 struct AssetRegistrar {
   AssetRegistrar() {
@@ -64,7 +75,10 @@ struct AssetRegistrar {
     if constexpr (requires { T::AssetFields(); }) fields = T::AssetFields();
     Assets::RegisterKind(
         T::kAssetKind,
-        [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> { return T::LoadAsset(j, ctx); },
+        [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> {
+          if constexpr (requires { T::LoadAsset(j, ctx); }) return T::LoadAsset(j, ctx);
+          else return LoadDeclaredAsset<T>(j, ctx);
+        },
         std::move(fields));
   }
 };

@@ -2,8 +2,10 @@
 #include "engine/core/ContentJson.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/ContentErrors.h"
+#include "engine/core/NearestName.h"
 #include "engine/scene/SceneObject.h"
 
 namespace cw {
@@ -14,7 +16,18 @@ std::string LoadContext::FieldPath() const {
   return s;
 }
 
-void LoadContext::Error(const std::string& message) const { ContentErrors::Report(file, FieldPath(), message); }
+void LoadContext::Error(const std::string& message) const {
+  ++faults;
+  ContentErrors::Report(file, FieldPath(), says.empty() ? message : says);
+}
+
+void LoadContext::Warn(const std::string& message) const { ContentErrors::Warn(file, FieldPath(), message); }
+
+void LoadContext::ErrorAt(const std::string& name, const std::string& message) const {
+  ++faults;
+  std::string path = FieldPath();
+  ContentErrors::Report(file, path.empty() ? name : path + "." + name, message);
+}
 
 const char* JsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
@@ -85,6 +98,120 @@ std::string RefName(const Object* o) {
   return "@?";
 }
 
+namespace {
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string FillIn(std::string says, const nlohmann::json& value) {
+  if (const size_t at = says.find("%v"); at != std::string::npos) says.replace(at, 2, ContentJson::Excerpt(value));
+  return says;
+}
+}  // namespace
+
+bool InRange(const FieldInfo& f, const void* field, LoadContext& ctx) {
+  if (!f.HasRange() || !f.numbers) return true;
+  double v[4];
+  const int n = f.numbers(field, v);
+  for (int i = 0; i < n; ++i) {
+    const bool low = f.minExclusive ? !(v[i] > f.min) : !(v[i] >= f.min);
+    if (!low && v[i] <= f.max) continue;
+    std::string range = f.max == std::numeric_limits<double>::infinity()
+                            ? std::string(f.minExclusive ? "above " : "at least ") + Number(f.min)
+                            : Number(f.min) + " .. " + Number(f.max);
+    ctx.Error("is " + Number(v[i]) + ", expected " + range + "; the default is kept");
+    return false;
+  }
+  return true;
+}
+
+bool LoadRecord(const TypeInfo& type, void* record, const void* defaults, const nlohmann::json& j, LoadContext& ctx,
+                const char* skipKey) {
+  const std::string base = ctx.field;
+  const std::string saidBefore = ctx.says;
+  auto at = [&](const std::string& name) { return base.empty() ? name : base + "." + name; };
+  bool usable = true;
+  // A faulty value is reported and the field keeps its default (a list keeps its usable entries); a
+  // fault in a required field makes the record unusable.
+  auto load = [&](const FieldInfo& f, const nlohmann::json& value, bool required) {
+    ctx.field = at(f.name);
+    ctx.says = f.says.empty() ? "" : FillIn(f.says, value);
+    const int before = ctx.faults;
+    void* field = f.address(record);
+    f.load(field, value, ctx);
+    if (ctx.faults == before && !InRange(f, field, ctx)) {
+      CopyContext none;
+      f.copy(field, f.address(const_cast<void*>(defaults)), none);
+    }
+    ctx.says = saidBefore;
+    if (required && ctx.faults != before) usable = false;
+  };
+  if (type.positional) {
+    size_t width = 0;
+    std::string form;
+    for (const auto& f : type.fields) {
+      width += static_cast<size_t>(f.width);
+      form += (form.empty() ? "" : ", ") + f.name + (f.width > 1 ? " (" + std::to_string(f.width) + " numbers)" : "");
+    }
+    if (!j.is_array() || j.size() != width) {
+      ctx.field = base;
+      ctx.Error("expected [" + form + "], got " + ContentJson::Excerpt(j));
+      return false;
+    }
+    size_t next = 0;
+    for (const auto& f : type.fields) {
+      if (f.width == 1) {
+        load(f, j[next], true);
+      } else {
+        const nlohmann::json part(j.begin() + static_cast<std::ptrdiff_t>(next),
+                                  j.begin() + static_cast<std::ptrdiff_t>(next + static_cast<size_t>(f.width)));
+        load(f, part, true);
+      }
+      next += static_cast<size_t>(f.width);
+    }
+    ctx.field = base;
+    return usable;
+  }
+  if (!j.is_object()) {
+    ctx.field = base;
+    ctx.Error(std::string("expected an object, got ") + JsonTypeName(j));
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (skipKey && it.key() == skipKey) continue;
+    const FieldInfo* f = type.FindField(it.key());
+    if (!f) {
+      std::vector<std::string> known;
+      for (const auto& field : type.fields) known.push_back(field.name);
+      ctx.field = at(it.key());
+      ctx.Warn("unknown field, left out" + DidYouMean(it.key(), known));
+      continue;
+    }
+    load(*f, it.value(), !f->required.empty());
+  }
+  for (const auto& f : type.fields) {
+    if (f.required.empty() || j.contains(f.name)) continue;
+    ctx.field = at(f.name);
+    ctx.Error("missing: " + f.required);
+    usable = false;
+  }
+  ctx.field = base;
+  return usable;
+}
+
+nlohmann::json DumpRecord(const TypeInfo& type, const void* record) {
+  nlohmann::json out = type.positional ? nlohmann::json::array() : nlohmann::json::object();
+  for (const auto& f : type.fields) {
+    nlohmann::json v = f.dump(f.address(const_cast<void*>(record)));
+    if (!type.positional) out[f.name] = std::move(v);
+    else if (v.is_array()) for (auto& e : v) out.push_back(std::move(e));
+    else out.push_back(std::move(v));
+  }
+  return out;
+}
+
 }  // namespace detail
 
 void FieldTraits<Quat>::Load(Quat& f, const nlohmann::json& j, LoadContext& ctx) {
@@ -117,18 +244,23 @@ void FieldTraits<Color>::Load(Color& f, const nlohmann::json& j, LoadContext& ct
   if (j.is_string()) {
     uint8_t c[4];
     if (!ParseHex(j.get<std::string>(), c)) {
-      ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + ContentJson::Excerpt(j));
+      ctx.Error("expected \"#RRGGBB\" or \"#RRGGBBAA\" (or [r, g, b, a] in 0..1), got " + ContentJson::Excerpt(j));
       return;
     }
     f = ToColor(Color32{c[0], c[1], c[2], c[3]});
     return;
   }
-  float v[4];
-  if (j.is_array() && j.size() == 3) {
-    if (detail::LoadFloats(j, v, 3, ctx, "numbers 0..1")) f = {v[0], v[1], v[2], 1.0f};
-    return;
+  float v[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  const int n = j.is_array() && j.size() == 3 ? 3 : 4;
+  if (!detail::LoadFloats(j, v, n, ctx, "numbers 0..1")) return;
+  for (int i = 0; i < n; ++i) {
+    if (!(v[i] >= 0.0f && v[i] <= 1.0f)) {
+      ctx.Error("colour channel " + std::to_string(i) + " is " + ContentJson::Excerpt(j[static_cast<size_t>(i)]) +
+                ", outside 0..1");
+      return;
+    }
   }
-  if (detail::LoadFloats(j, v, 4, ctx, "numbers 0..1")) f = {v[0], v[1], v[2], v[3]};
+  f = {v[0], v[1], v[2], v[3]};
 }
 
 nlohmann::json FieldTraits<Color>::Dump(const Color& f) { return nlohmann::json::array({f.r, f.g, f.b, f.a}); }

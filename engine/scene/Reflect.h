@@ -10,13 +10,24 @@
 //
 // A derived type lists its base's fields with t.Base<BaseType>(). Field types: bool, int32_t, float,
 // double, std::string, Vec2/3/4, Quat (Euler degrees in content), Color, Color32, LayerMask, enums
-// declared with CW_ENUM, std::vector<T>, Ref<SceneObject>, Ref<component type>, std::shared_ptr<asset type>.
+// declared with CW_ENUM, std::vector<T>, std::map<std::string, T> (an object of named values),
+// nlohmann::json (kept as written), records (below), Ref<SceneObject>, Ref<component type>,
+// std::shared_ptr<asset type>.
+//
+// Records: any struct with the same static Reflect is a record, read from an object of its declared
+// fields (or, declared t.Positional(), from a list of them in order). Asset kinds declare their files
+// this way (see Assets.h); a record may nest records and lists of them. Unknown fields are warned of
+// with their whole path ("bones[2].rotaton"); t.Required(why) and the ranges make a record that lacks
+// or breaks them unusable, and a list of records leaves unusable ones out. A record may add
+//   static bool Loaded(Record& r, cw::LoadContext& ctx);   // what the fields alone cannot say
+// which runs once its fields are read; false makes it unusable.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -45,8 +56,14 @@ struct LoadContext {
   // Finds an object of the tree being loaded by its reference text ("@id" or "@id/child/path").
   std::function<SceneObject*(const std::string&)> findObject;
   std::vector<std::function<void()>> deferred;  // reference resolution once the whole tree exists
+  // When not empty, said instead of any error message (a declared field's own wording).
+  std::string says;
+  mutable int faults = 0;  // errors reported through this context so far
 
   void Error(const std::string& message) const;
+  void Warn(const std::string& message) const;
+  // Reports against `name` below the field being read ("bones[2]" and "path" give "bones[2].path").
+  void ErrorAt(const std::string& name, const std::string& message) const;
   std::string FieldPath() const;
 };
 
@@ -77,6 +94,12 @@ struct FieldTraits;
 template <class T>
 concept HasEnumNames = requires { EnumNames<T>::names; };
 
+template <class R>
+concept IsRecord = std::is_class_v<R> && requires(TypeBuilder<R>& b) { R::Reflect(b); };
+// The declared fields of a record type, built once.
+template <class R>
+const TypeInfo& RecordType();
+
 namespace detail {
 bool LoadNumber(const nlohmann::json& j, double& out, LoadContext& ctx);
 bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const char* what);
@@ -84,6 +107,14 @@ nlohmann::json DumpFloats(const float* v, int n);
 SceneObject* ResolveObjectRef(const std::string& ref, LoadContext& ctx);
 Component* FindComponentOf(SceneObject* object, bool (*matches)(Component*));
 std::string RefName(const Object* o);
+// False (reported, "is 5, expected 0 .. 1") when a number of the field lies outside its declared range.
+bool InRange(const FieldInfo& f, const void* field, LoadContext& ctx);
+// Reads the declared fields of a record at `record` from `j`; a faulty field gets its value from
+// `defaults` back. `skipKey` is a key the record's object may hold besides its fields ("kind").
+// False when the record cannot be used (see above).
+bool LoadRecord(const TypeInfo& type, void* record, const void* defaults, const nlohmann::json& j, LoadContext& ctx,
+                const char* skipKey = nullptr);
+nlohmann::json DumpRecord(const TypeInfo& type, const void* record);
 }  // namespace detail
 
 template <>
@@ -228,10 +259,19 @@ struct FieldTraits<std::vector<T>> {
     }
     std::string base = ctx.field;
     f.clear();
-    f.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      ctx.field = base + "[" + std::to_string(i) + "]";
-      FieldTraits<T>::Load(f[i], j[i], ctx);
+    if constexpr (IsRecord<T>) {
+      // An unusable record is reported and left out; the others stay.
+      for (size_t i = 0; i < j.size(); ++i) {
+        ctx.field = base + "[" + std::to_string(i) + "]";
+        T record{};
+        if (FieldTraits<T>::LoadUsable(record, j[i], ctx)) f.push_back(std::move(record));
+      }
+    } else {
+      f.resize(j.size());
+      for (size_t i = 0; i < j.size(); ++i) {
+        ctx.field = base + "[" + std::to_string(i) + "]";
+        FieldTraits<T>::Load(f[i], j[i], ctx);
+      }
     }
     ctx.field = base;
   }
@@ -244,6 +284,67 @@ struct FieldTraits<std::vector<T>> {
     for (const auto& v : f) out.push_back(FieldTraits<T>::Dump(v));
     return out;
   }
+};
+
+// An object of named values ({"_Color2": "#102030"}); a faulty value is reported and left out.
+template <class T>
+struct FieldTraits<std::map<std::string, T>> {
+  static void Load(std::map<std::string, T>& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+      ctx.Error(std::string("expected an object of named values, got ") + JsonTypeName(j));
+      return;
+    }
+    const std::string base = ctx.field;
+    f.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      ctx.field = base + (base.empty() ? "" : ".") + it.key();
+      T value{};
+      bool usable;
+      if constexpr (IsRecord<T>) {
+        usable = FieldTraits<T>::LoadUsable(value, it.value(), ctx);
+      } else {
+        const int before = ctx.faults;
+        FieldTraits<T>::Load(value, it.value(), ctx);
+        usable = ctx.faults == before;
+      }
+      if (usable) f.emplace(it.key(), std::move(value));
+    }
+    ctx.field = base;
+  }
+  static void Copy(std::map<std::string, T>& d, const std::map<std::string, T>& s, CopyContext& ctx) {
+    d.clear();
+    for (const auto& [k, v] : s) FieldTraits<T>::Copy(d[k], v, ctx);
+  }
+  static nlohmann::json Dump(const std::map<std::string, T>& f) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [k, v] : f) out[k] = FieldTraits<T>::Dump(v);
+    return out;
+  }
+};
+
+// A value kept as written, for what its own reader walks (a template's tree of objects).
+template <>
+struct FieldTraits<nlohmann::json> {
+  static void Load(nlohmann::json& f, const nlohmann::json& j, LoadContext&) { f = j; }
+  static void Copy(nlohmann::json& d, const nlohmann::json& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const nlohmann::json& f) { return f; }
+};
+
+template <class R>
+struct FieldTraits<R, std::enable_if_t<IsRecord<R>>> {
+  // False when the record cannot be used; its faults are reported.
+  static bool LoadUsable(R& f, const nlohmann::json& j, LoadContext& ctx, const char* skipKey = nullptr) {
+    static const R defaults{};
+    if (!detail::LoadRecord(RecordType<R>(), &f, &defaults, j, ctx, skipKey)) return false;
+    if constexpr (requires { R::Loaded(f, ctx); }) return R::Loaded(f, ctx);
+    return true;
+  }
+  static void Load(R& f, const nlohmann::json& j, LoadContext& ctx) {
+    R loaded{};
+    if (LoadUsable(loaded, j, ctx)) f = std::move(loaded);
+  }
+  static void Copy(R& d, const R& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const R& f) { return detail::DumpRecord(RecordType<R>(), &f); }
 };
 
 template <class T>
@@ -323,7 +424,11 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<Owner, C>);
     FieldInfo f;
     f.name = name;
-    f.address = [member](Component* c) -> void* { return &(static_cast<C*>(c)->*member); };
+    if constexpr (IsRecord<C> && !std::is_base_of_v<Component, C>) {
+      f.address = [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); };
+    } else {
+      f.address = [member](void* o) -> void* { return &(static_cast<C*>(static_cast<Component*>(o))->*member); };
+    }
     f.load = [](void* p, const nlohmann::json& j, LoadContext& ctx) { FieldTraits<F>::Load(*static_cast<F*>(p), j, ctx); };
     f.copy = [](void* d, const void* s, CopyContext& ctx) {
       FieldTraits<F>::Copy(*static_cast<F*>(d), *static_cast<const F*>(s), ctx);
@@ -340,6 +445,9 @@ class TypeBuilder {
         for (int i = 0; i < F::length(); ++i) out[i] = static_cast<double>(v[i]);
         return static_cast<int>(F::length());
       };
+      f.width = static_cast<int>(F::length());
+    } else if constexpr (std::is_same_v<F, Quat>) {
+      f.width = 3;
     }
     last = name;
     for (auto& existing : info.fields) {
@@ -368,6 +476,26 @@ class TypeBuilder {
   TypeBuilder& AtLeast(double lo) { return SetRange(lo, std::numeric_limits<double>::infinity(), false); }
   TypeBuilder& Above(double lo) { return SetRange(lo, std::numeric_limits<double>::infinity(), true); }
   TypeBuilder& Range(double lo, double hi) { return SetRange(lo, hi, false); }
+
+  // Records: the field declared last must be given; `why` ends the message "missing: <why>".
+  TypeBuilder& Required(const std::string& why) {
+    for (auto& f : info.fields) {
+      if (f.name == last) f.required = why;
+    }
+    return *this;
+  }
+  // Records: the message for any fault of the field declared last ("%v" stands for the value given).
+  TypeBuilder& Says(const std::string& message) {
+    for (auto& f : info.fields) {
+      if (f.name == last) f.says = message;
+    }
+    return *this;
+  }
+  // Records: read from a list of the fields' values in declared order.
+  TypeBuilder& Positional() {
+    info.positional = true;
+    return *this;
+  }
 
   template <class Owner>
   TypeBuilder& Method(const std::string& name, void (Owner::*method)()) {
@@ -404,7 +532,7 @@ class TypeBuilder {
 template <class T>
 void BuildTypeInfo(TypeInfo& info) {
   if constexpr (requires { T::kTypeName; }) info.name = T::kTypeName;
-  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
   }
   if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
@@ -425,6 +553,44 @@ struct ComponentRegistrar {
 }  // namespace cw
 
 namespace cw {
+template <class R>
+const TypeInfo& RecordType() {
+  static const TypeInfo info = [] {
+    TypeInfo built;
+    TypeBuilder<R> b(built);
+    R::Reflect(b);
+    return built;
+  }();
+  return info;
+}
+
+template <class T>
+std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& actx) {
+  LoadContext ctx;
+  ctx.file = actx.file;
+  if constexpr (requires { typename T::Source; }) {
+    // The file describes how to make the asset: the kind's Build makes it from what was read, faults
+    // and all (ctx.faults counts them).
+    typename T::Source source{};
+    const bool usable = FieldTraits<typename T::Source>::LoadUsable(source, j, ctx, "kind");
+    return T::Build(source, usable, ctx);
+  } else {
+    auto asset = std::make_shared<T>();
+    if (!FieldTraits<T>::LoadUsable(*asset, j, ctx, "kind")) return nullptr;
+    return asset;
+  }
+}
+
+// An asset of a declared kind from JSON given in code (tests, tools); faults are reported against
+// `file`, which also becomes its asset path.
+template <class T>
+std::shared_ptr<T> AssetFromJson(const nlohmann::json& j, const std::string& file = "<code>") {
+  AssetContext ctx{file, file};
+  auto asset = std::dynamic_pointer_cast<T>(LoadDeclaredAsset<T>(j, ctx));
+  if (asset) asset->assetPath = file;
+  return asset;
+}
+
 template <class T>
 const TypeInfo& TypeRegistry::Get() {
   static const TypeInfo* cached = nullptr;

@@ -64,28 +64,12 @@ int TreeDepth(const SceneObject* o) {
   return deepest + 1;
 }
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
 // A loaded value outside the field's declared range is reported, and the field gets its default back.
 void CheckRange(const FieldInfo& f, const TypeInfo& type, Component* c, LoadContext& ctx, std::unique_ptr<Component>& fresh) {
-  double v[4];
-  const int n = f.numbers(f.address(c), v);
-  for (int i = 0; i < n; ++i) {
-    const bool low = f.minExclusive ? !(v[i] > f.min) : !(v[i] >= f.min);
-    if (!low && v[i] <= f.max) continue;
-    std::string range = f.max == std::numeric_limits<double>::infinity()
-                            ? std::string(f.minExclusive ? "above " : "at least ") + Number(f.min)
-                            : Number(f.min) + " .. " + Number(f.max);
-    ctx.Error("is " + Number(v[i]) + ", expected " + range + "; the default is kept");
-    if (!fresh) fresh = type.create();
-    CopyContext none;
-    f.copy(f.address(c), f.address(fresh.get()), none);
-    return;
-  }
+  if (detail::InRange(f, f.address(c), ctx)) return;
+  if (!fresh) fresh = type.create();
+  CopyContext none;
+  f.copy(f.address(c), f.address(fresh.get()), none);
 }
 
 void LoadComponent(SceneObject* obj, const nlohmann::json& cj, LoadContext& ctx, const std::string& where, size_t index) {

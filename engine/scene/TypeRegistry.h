@@ -1,6 +1,7 @@
 // Component types by name: how to create one, its declared fields and its methods callable by name.
 // Each component type declares these once (see Reflect.h); loading, template copies and the scene dump
-// all read the same declaration.
+// all read the same declaration. Records (the parts of an asset file: a clip's bones, a level's items,
+// an asset kind's own fields) are declared the same way and read through the same FieldInfo.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ struct CopyContext;
 
 struct FieldInfo {
   std::string name;
-  std::function<void*(Component*)> address;
+  // The field inside its object: a Component* for component types, the record itself for records.
+  std::function<void*(void*)> address;
   void (*load)(void* field, const nlohmann::json& value, LoadContext& ctx) = nullptr;
   void (*copy)(void* dst, const void* src, CopyContext& ctx) = nullptr;
   nlohmann::json (*dump)(const void* field) = nullptr;
@@ -35,6 +37,13 @@ struct FieldInfo {
   double max = std::numeric_limits<double>::infinity();
   bool minExclusive = false;
   bool HasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+  // Records only. When not empty the field must be given: "missing: <required>" otherwise, and the
+  // record cannot be used (nor can it when the field's value is faulty).
+  std::string required;
+  // Records only. When not empty, the message for any fault of the field's value ("%v": the value).
+  std::string says;
+  // Positional records only: how many entries of the list the field takes (3 for a Vec3).
+  int width = 1;
 };
 
 struct MethodInfo {
@@ -47,6 +56,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Records only: read from a list, one entry per field in declared order ([time, x, y, z]), rather
+  // than from an object of named fields.
+  bool positional = false;
 
   const FieldInfo* FindField(const std::string& fieldName) const;
   const MethodInfo* FindMethod(const std::string& methodName) const;

@@ -4,8 +4,8 @@
 
 #include "engine/core/ContentErrors.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderJson.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Reflect.h"
 #include "tests/support/ContentFixture.h"
 
 namespace cw {
@@ -37,24 +37,23 @@ TEST_F(RenderAssets, ColoursFromJson) {
                           {"\"red\"", false, {}},
                           {"7", false, {}}};
     for (const auto& c : cases) {
-        std::string error;
-        const auto v = ColorFromJson(nlohmann::json::parse(c.json), &error);
-        EXPECT_EQ(v.has_value(), c.ok) << c.json;
-        if (c.ok && v) {
-            EXPECT_NEAR(v->r, c.c.r, 1e-6) << c.json;
-            EXPECT_NEAR(v->g, c.c.g, 1e-6) << c.json;
-            EXPECT_NEAR(v->b, c.c.b, 1e-6) << c.json;
-            EXPECT_NEAR(v->a, c.c.a, 1e-6) << c.json;
-        } else {
-            EXPECT_FALSE(error.empty()) << c.json;
-        }
+        LoadContext ctx;
+        ctx.file = "colours.json";
+        Color v{0.25f, 0.25f, 0.25f, 0.25f};
+        FieldTraits<Color>::Load(v, nlohmann::json::parse(c.json), ctx);
+        EXPECT_EQ(ctx.faults == 0, c.ok) << c.json;
+        const Color want = c.ok ? c.c : Color{0.25f, 0.25f, 0.25f, 0.25f};  // a faulty value changes nothing
+        EXPECT_NEAR(v.r, want.r, 1e-6) << c.json;
+        EXPECT_NEAR(v.g, want.g, 1e-6) << c.json;
+        EXPECT_NEAR(v.b, want.b, 1e-6) << c.json;
+        EXPECT_NEAR(v.a, want.a, 1e-6) << c.json;
     }
 }
 
 TEST_F(RenderAssets, MaterialReadsEveryField) {
     const auto j = nlohmann::json::parse(R"({"kind": "material", "shader": "Transparent", "color": [0.5, 0.5, 1, 0.5],
         "colors": {"_Color2": "#102030"}, "textureScale": [1, 20], "textureOffset": [0.5, 0]})");
-    const auto m = Material::FromJson(j, "content/Materials/Glass.json");
+    const auto m = AssetFromJson<Material>(j, "content/Materials/Glass.json");
     EXPECT_EQ(ContentErrors::Count(), 0u);
     EXPECT_EQ(m->shader, ShaderKind::Transparent);
     EXPECT_TRUE(m->IsTransparent());
@@ -68,7 +67,7 @@ TEST_F(RenderAssets, MaterialReadsEveryField) {
 TEST_F(RenderAssets, BadMaterialFieldsAreReportedAndKeepDefaults) {
     const auto j = nlohmann::json::parse(R"({"kind": "material", "shader": "Shiny", "color": "blue",
         "colors": {"_ColorTint": [1, 1]}, "textureScale": 3, "texture": 5})");
-    const auto m = Material::FromJson(j, "content/Materials/Bad.json");
+    const auto m = AssetFromJson<Material>(j, "content/Materials/Bad.json");
     EXPECT_TRUE(Reported("shader"));
     EXPECT_TRUE(Reported("color"));
     EXPECT_TRUE(Reported("colors._ColorTint"));
@@ -127,14 +126,14 @@ TEST_F(RenderAssets, TextureJsonErrorsGiveAVisibleFallback) {
                           {R"({})", ""}};
     for (const auto& c : cases) {
         ContentErrors::Clear();
-        const auto t = Texture::FromJson(nlohmann::json::parse(c.json), "content/Textures/T.json", "/nonexistent");
+        const auto t = AssetFromJson<Texture>(nlohmann::json::parse(c.json), "content/Textures/T.json");
         ASSERT_TRUE(t) << c.json;
         EXPECT_GT(t->width, 0);
         EXPECT_TRUE(Reported(c.field)) << c.json;
     }
     ContentErrors::Clear();
-    const auto ok = Texture::FromJson(nlohmann::json::parse(R"({"procedural": "checker", "size": 16, "cells": 4,
-        "colorA": [1,1,1], "colorB": [0,0,0], "smooth": false})"), "x.json", "/nonexistent");
+    const auto ok = AssetFromJson<Texture>(nlohmann::json::parse(R"({"procedural": "checker", "size": 16, "cells": 4,
+        "colorA": [1,1,1], "colorB": [0,0,0], "smooth": false})"), "x.json");
     EXPECT_EQ(ContentErrors::Count(), 0u);
     EXPECT_EQ(ok->width, 16);
     EXPECT_FALSE(ok->smooth);
