@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLEARWAY = ./$(BUILD)/app/clearway
 
 .PHONY: all deps configure build play test bench check-content sounds screens item-pictures clean
-.PHONY: test-sanitize fuzz soak
+.PHONY: test-sanitize fuzz soak soak-offscreen
 
 all: build
 
@@ -65,10 +65,15 @@ fuzz: build
 	bash tools/fuzz.sh $(BUILD) $(FUZZ_CASES) $(FUZZ_JOBS) $(FUZZ_SEED)
 
 # Half an hour of game time played by the game itself with --autoplay (tools/soak.py): resident memory
-# at every level build and every minute; a stuck screen or memory growing once every level has been
-# built fails it. $(BUILD)/bench/soak/cw_soak does the same in-process with the heap figures.
+# at every level build, each level's peak and low and every minute; a stuck screen or level peaks
+# spreading over 2 MiB after the first level fails it. $(BUILD)/bench/soak/cw_soak does the same
+# in-process with the heap figures. soak-offscreen: ten levels drawn offscreen at 540x960, at most
+# 130 MiB, peaks and lows flat within 5 MiB.
 soak: build
 	python3 tools/soak.py --bin $(CLEARWAY) $(ARGS)
+
+soak-offscreen: build
+	python3 tools/soak.py --bin $(CLEARWAY) --offscreen $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*/cw_bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
