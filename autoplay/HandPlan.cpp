@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "autoplay/HandPlanShared.h"
+#include "end/EndPlatform.h"
 #include "end/EndVase.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/colliders/BoxCollider.h"
@@ -181,8 +182,11 @@ bool HandPlan::VasesAim(const SeenItem& item, const SceneView& view, Aim& aim) {
   const Vec2 at = HandAt(hand);
   float bestZ = 1e9f;
   bool found = false;
-  for (EndVase* vase : item.object->GetComponentsInChildren<EndVase>()) {
-    if (vase->IsBroken()) continue;
+  const auto* platform = item.object->GetComponent<EndPlatform>();
+  if (!platform) return false;
+  for (const Ref<EndVase>& ref : platform->Vases()) {
+    const EndVase* vase = ref.Get();
+    if (!vase || vase->IsDestroying() || !vase->Owner()->ActiveInHierarchy() || vase->IsBroken()) continue;
     const Vec3 v = view.ToHandFrame(vase->Owner()->transform.Position());
     if (v.z < at.y - 1.0f || v.z > bestZ) continue;
     bestZ = v.z;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "end/EndVase.h"
 #include "end/MultiplierBlock.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -104,7 +105,11 @@ cw::Sequence EndPlatform::CoinSpawner(int32_t amount) {
   const float endDistance = std::max(startDistance, trackVases->Length() - kEndMargin);
 
   auto newVase = [&]() -> cw::SceneObject* {
-    return vasePrefab->Instantiate(kParkedVasePosition, cw::kIdentity, vaseHolder.Get());
+    cw::SceneObject* vase = vasePrefab->Instantiate(kParkedVasePosition, cw::kIdentity, vaseHolder.Get());
+    if (vase) {
+      for (EndVase* v : vase->GetComponentsInChildren<EndVase>(true)) vases_.emplace_back(v);
+    }
+    return vase;
   };
 
   while (count < amount && attempts < kMaximumAttempts) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/LayerMask.h"
 #include "engine/path/PathHolder.h"
@@ -14,6 +15,8 @@ namespace cw {
 class PathHolder;
 class Template;
 }  // namespace cw
+
+class EndVase;
 
 class EndPlatform : public cw::Component {
   CW_COMPONENT(EndPlatform)
@@ -31,9 +34,15 @@ class EndPlatform : public cw::Component {
   void OnStart() override;
   void ActivateConfetti();
   void MultiplierBlockSpawner();
+  // Every vase this platform has made and not yet lost, in the order made (the order they stand in
+  // under its "Vases" holder), placed or still waiting for a place. What looks for a vase to smash
+  // reads this instead of walking the platform's hundreds of objects each frame.
+  const std::vector<cw::Ref<EndVase>>& Vases() const { return vases_; }
 
   static void Reflect(cw::TypeBuilder<EndPlatform>& t);
 
  private:
   cw::Sequence CoinSpawner(int32_t vaseAmount);
+
+  std::vector<cw::Ref<EndVase>> vases_;
 };

@@ -99,6 +99,8 @@ bool Fracturable::Prepare() {
     collider->convex = true;
     collider->coarseHull = true;
     collider->sharedMesh = cut[i];
+    // The hull search now, with the cut, so the break itself builds shapes from ready corners.
+    collider->PrepareHull();
     auto* body = piece->AddComponent<RigidBody>();
     const double share = volume > 0.0 ? std::fabs(m.Volume()) / volume : 1.0 / cut.size();
     body->mass = std::max(static_cast<float>(mass * share), 1e-3f);

@@ -419,6 +419,7 @@ bool PhysicsWorld::EnsureShape(Collider& c, bool dynamic) {
   // (and wake) the body a second time.
   (void)c.ShapeChanged();
   c.builtScale_ = scale;
+  c.bakedScale_ = scale;
   c.builtDynamic_ = dynamic;
   c.shapeStale_ = false;
   c.scaleVersion_ = c.Owner()->transform.Version();
@@ -774,7 +775,8 @@ void PhysicsWorld::SyncColliderFields(Collider& c) {
   const Transform& t = c.Owner()->transform;
   if (t.Version() != c.scaleVersion_) {
     c.scaleVersion_ = t.Version();
-    if (Differs(ClampScale(t.LossyScale()), c.builtScale_, 1e-6f)) stale = true;
+    const Vec3 scale = ClampScale(t.LossyScale());
+    if (Differs(scale, c.builtScale_, 1e-6f) && (stale || !c.shape_ || c.shapeStale_ || !Rescale(c, scale))) stale = true;
   }
   if (stale || (!c.shape_ && c.shapeStale_)) {
     c.shapeStale_ = true;
@@ -794,6 +796,35 @@ void PhysicsWorld::SyncColliderFields(Collider& c) {
     c.object_->setFriction(c.Friction());
     c.object_->setRestitution(c.Bounciness());
   }
+}
+
+bool PhysicsWorld::Rescale(Collider& c, Vec3 scale) {
+  // A hull that is a dynamic or kinematic body's whole shape (a fracture piece shrinking away) takes
+  // its new size as Bullet's local scaling: no new shape, no body taken out of the world and put back.
+  RigidBody* b = c.body_;
+  if (!b || c.object_ || !b->body_ || b->shapeDirty_ || b->compoundChildren_ || !c.shape_ ||
+      c.shape_->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || b->body_->getCollisionShape() != c.shape_.get()) {
+    return false;
+  }
+  const Vec3 factor = scale / c.bakedScale_;
+  // Only smaller: a mirror is a new shape, and a grown one is checked against the world's extent again.
+  if (!(factor.x > 0.0f && factor.y > 0.0f && factor.z > 0.0f) || factor.x > 1.0f || factor.y > 1.0f || factor.z > 1.0f) {
+    return false;
+  }
+  c.shape_->setLocalScaling(ToBt(factor));
+  c.builtScale_ = scale;
+  btRigidBody& body = *b->body_;
+  if (!b->isKinematic) {
+    const float mass = std::max(b->mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    c.shape_->calculateLocalInertia(mass, inertia);
+    if (inertia.isZero()) inertia = btVector3(1, 1, 1) * (mass * 0.1f);
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+  }
+  // The scale came with a new transform version, so the pose pass that follows wakes the body and
+  // updates its bounds: a shrinking piece falls as it goes instead of hanging where it slept.
+  return true;
 }
 
 void PhysicsWorld::ResolveAttachments() {

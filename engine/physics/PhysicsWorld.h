@@ -91,6 +91,8 @@ class PhysicsWorld : public EngineSystem {
 
  private:
   void SyncColliderFields(Collider& c);
+  // Gives a built hull a new scale in place; false when the collider needs a new shape instead.
+  bool Rescale(Collider& c, Vec3 scale);
   void ResolveAttachments();
   void RebuildBody(RigidBody& b);
   void ApplyBodyFields(RigidBody& b);

@@ -410,6 +410,48 @@ TEST_F(RigidBodyTest, ACoarseHullKeepsTheOuterCornersAndCutsBetweenThem) {
   EXPECT_LT(reach(between), fullBetween - 0.03f);
 }
 
+// A hull body made smaller (a fracture piece shrinking away) collides at its new size from the next
+// step on and, no longer resting where it stood, falls onto the ground; made bigger again it collides
+// at that size too.
+TEST_F(RigidBodyTest, AHullBodyScaledDownCollidesAtItsNewSizeAndFallsToTheGround) {
+  MeshGround();
+  SceneObject* piece = SceneObject::Create("Piece");
+  piece->transform.SetPosition(Vec3(0.0f, 1.0f, 0.0f));
+  piece->AddComponent<MeshHolder>()->sharedMesh = Primitives::Sphere(1.0f, 24, 16);
+  auto* collider = piece->AddComponent<MeshCollider>();
+  collider->convex = true;
+  collider->coarseHull = true;
+  auto* body = piece->AddComponent<RigidBody>();
+  body->constraints = FreezeFlags::kRotation;  // it rolls nowhere: only its height tells
+  const auto reach = [&]() {
+    // How far out from the middle a ray from the side meets the piece, at the piece's own height.
+    const Vec3 at = piece->transform.Position();
+    RaycastHit hit;
+    if (!Physics::Raycast(at + Vec3(5.0f, 0.0f, 0.0f), Vec3(-1.0f, 0.0f, 0.0f), hit, 10.0f, LayerMask::All())) return 0.0f;
+    return 5.0f - hit.distance;
+  };
+  Steps(300);
+  ASSERT_TRUE(body->IsSleeping());
+  EXPECT_NEAR(piece->transform.Position().y, 1.0f, 0.03f);
+  EXPECT_NEAR(reach(), 1.0f, 0.03f);
+
+  piece->transform.SetLocalScale(Vec3(0.5f));
+  Steps(1);
+  EXPECT_NEAR(reach(), 0.5f, 0.03f);
+  Steps(90);
+  EXPECT_NEAR(piece->transform.Position().y, 0.5f, 0.03f);  // on the ground, not hanging where it slept
+
+  piece->transform.SetLocalScale(Vec3(0.25f, 0.5f, 0.5f));  // smaller along one axis only
+  Steps(1);
+  EXPECT_NEAR(reach(), 0.25f, 0.03f);
+
+  piece->transform.SetLocalScale(Vec3(1.0f));
+  Steps(1);
+  EXPECT_NEAR(reach(), 1.0f, 0.03f);
+  Steps(90);
+  EXPECT_NEAR(piece->transform.Position().y, 1.0f, 0.03f);
+}
+
 TEST_F(RigidBodyTest, MaterialsTakeTheSmallerFrictionAndTheLargerBounce) {
   Box("Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(40.0f, 1.0f, 40.0f), false);
   auto ice = std::make_shared<PhysicsMaterial>();

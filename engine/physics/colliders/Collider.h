@@ -63,7 +63,8 @@ class Collider : public Component {
   RigidBody* body_ = nullptr;  // resolved attached body
   std::unique_ptr<btCollisionShape> shape_;
   std::unique_ptr<btCollisionObject> object_;  // static or trigger colliders only
-  Vec3 builtScale_{0.0f};
+  Vec3 builtScale_{0.0f};  // the scale the shape stands for now
+  Vec3 bakedScale_{1.0f};  // the scale its points were built with (Bullet's local scaling covers the rest)
   bool builtDynamic_ = false;
   bool builtTrigger_ = false;
   int builtLayer_ = -1;

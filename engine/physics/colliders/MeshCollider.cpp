@@ -66,6 +66,32 @@ void MeshCollider::OnEnable() {
   Collider::OnEnable();
 }
 
+void MeshCollider::PrepareHull() {
+  if (sharedMesh && !sharedMesh->vertices.empty()) Hull();
+}
+
+const std::vector<Vec3>& MeshCollider::Hull() {
+  const Mesh& mesh = *sharedMesh;
+  if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version() || coarseHullBuilt_ != coarseHull) {
+    hull_.clear();
+    if (coarseHull && mesh.vertices.size() > kCoarseCorners) {
+      // The point farthest out along a direction is always a corner of the hull, so the coarse corners
+      // come straight from the mesh's points, without the (far dearer) hull search.
+      hull_ = OuterCorners(mesh.vertices);
+    } else if (mesh.vertices.size() > kHullReduceAbove) {
+      btConvexHullComputer computer;
+      computer.compute(&mesh.vertices[0].x, sizeof(Vec3), static_cast<int>(mesh.vertices.size()), 0, 0);
+      for (int i = 0; i < computer.vertices.size(); ++i) hull_.push_back(FromBt(computer.vertices[i]));
+    } else {
+      hull_ = mesh.vertices;
+    }
+    hullMesh_ = sharedMesh;
+    hullVersion_ = mesh.Version();
+    coarseHullBuilt_ = coarseHull;
+  }
+  return hull_;
+}
+
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dynamic) {
   triangles_.reset();
   if (!sharedMesh || sharedMesh->vertices.empty()) return nullptr;
@@ -76,20 +102,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
     return nullptr;
   }
   if (dynamic || convex) {
-    if (hullMesh_.lock() != sharedMesh || hullVersion_ != mesh.Version() || coarseHullBuilt_ != coarseHull) {
-      hull_.clear();
-      if (mesh.vertices.size() > kHullReduceAbove) {
-        btConvexHullComputer computer;
-        computer.compute(&mesh.vertices[0].x, sizeof(Vec3), static_cast<int>(mesh.vertices.size()), 0, 0);
-        for (int i = 0; i < computer.vertices.size(); ++i) hull_.push_back(FromBt(computer.vertices[i]));
-      } else {
-        hull_ = mesh.vertices;
-      }
-      if (coarseHull && hull_.size() > kCoarseCorners) hull_ = OuterCorners(hull_);
-      hullMesh_ = sharedMesh;
-      hullVersion_ = mesh.Version();
-      coarseHullBuilt_ = coarseHull;
-    }
+    Hull();
     if (hull_.empty()) return nullptr;
     auto hull = std::make_unique<btConvexHullShape>();
     for (Vec3 p : hull_) hull->addPoint(ToBt(p * scale), false);

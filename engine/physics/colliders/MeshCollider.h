@@ -22,14 +22,18 @@ class MeshCollider : public Collider {
 
   bool convex = false;
   std::shared_ptr<Mesh> sharedMesh;
-  // A convex hull of more than 26 corners keeps only those farthest out along the 26 directions of a
-  // cube's faces, edges and corners: contact tests cost in proportion to the corners, and loose debris
-  // needs no finer shape.
+  // A mesh of more than 26 points collides as the hull of only those farthest out along the 26
+  // directions of a cube's faces, edges and corners: contact tests cost in proportion to the corners,
+  // and loose debris needs no finer shape (nor the full hull search to find it).
   bool coarseHull = false;
 
   static void Reflect(TypeBuilder<MeshCollider>& t);
 
   void OnEnable() override;
+  // Works out the convex hull's corners now (a dynamic body's or a convex collider's shape), so the
+  // shape built when the collider first comes into the world costs no hull search. Kept while the mesh
+  // and `coarseHull` stay as they are.
+  void PrepareHull();
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape(Vec3 scale, bool dynamic) override;
@@ -42,6 +46,7 @@ class MeshCollider : public Collider {
   std::vector<int> indices_;
   std::unique_ptr<btTriangleIndexVertexArray> triangles_;
   // The hull's corners in mesh space, kept while the mesh is unchanged, so a rescale only scales them.
+  const std::vector<Vec3>& Hull();
   std::vector<Vec3> hull_;
   std::weak_ptr<Mesh> hullMesh_;
   uint64_t hullVersion_ = 0;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "end/EndPlatform.h"
+#include "end/EndVase.h"
 #include "end/MultiplierBlock.h"
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
@@ -34,7 +35,7 @@ class EndPlatformTest : public cw::test::GameWorldTest {
   // (or none), and a block template without geometry.
   EndPlatform* MakePlatform(int amount, bool vasesCollide, cw::LayerMask mask) {
     VaseCounter::made = 0;
-    nlohmann::json vase = {{"name", "TestVase"}, {"layer", 10}, {"components", {{{"type", "VaseCounter"}}}}};
+    nlohmann::json vase = {{"name", "TestVase"}, {"layer", 10}, {"components", {{{"type", "VaseCounter"}}, {{"type", "EndVase"}}}}};
     if (vasesCollide) vase["components"].push_back({{"type", "SphereCollider"}, {"fields", {{"radius", 0.5}}}});
     nlohmann::json block = {{"name", "TestBlock"}, {"components", {{{"type", "MultiplierBlock"}}}}};
 
@@ -100,6 +101,14 @@ TEST_F(EndPlatformTest, WithNothingInTheWayExactlyTheAmountIsPlacedWithinTheRule
     EXPECT_NEAR(v->transform.Euler().z, 0.0f, 1e-3f);  // upright
     EXPECT_LT(at.y, 50.0f);                            // none left parked above the platform
   }
+  // The platform's own list of its vases is every vase under it, in the order they stand there; the
+  // copy that found the limit reached is gone from both.
+  std::vector<EndVase*> listed;
+  for (const cw::Ref<EndVase>& v : p->Vases()) {
+    if (v && !v->IsDestroying()) listed.push_back(v.Get());
+  }
+  EXPECT_EQ(listed, p->Owner()->GetComponentsInChildren<EndVase>());
+  EXPECT_EQ(listed.size(), 25u);
 }
 
 TEST_F(EndPlatformTest, VasesKeepClearOfEachOther) {
@@ -131,6 +140,8 @@ TEST_F(EndPlatformTest, EveryAttemptBlockedUsesOneCopyAndRemovesIt) {
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(VaseCounter::made, 1);
   EXPECT_TRUE(holder->Children().empty());
+  ASSERT_EQ(p->Vases().size(), 1u);
+  EXPECT_TRUE(p->Vases().front().IsGone());
 }
 
 TEST_F(EndPlatformTest, TheShippedPlatformBuildsItsTrackBlocksAndVases) {
