@@ -66,8 +66,16 @@ Aim HandPlan::Next(const SceneView& view) {
   const Vec2 at = HandAt(hand);
   aim.target = Vec2(restSide_ * 5.0f, 8.0f);
 
-  // After the finish line the vases are all there is.
+  // After the finish line the vases are all there is, but for a loose wall piece close ahead in the
+  // runner's lane (one knocked onto the platform, or struck there on the way to a vase): it still
+  // kills him, so it is wiped away first, as before the line.
   if (hand.hitCheckers) {
+    ReadLane(view);
+    if (NearestThreat() < kPieceClose) {
+      for (const SeenItem& item : view.Items()) {
+        if (item.object->InstanceId() == threatItem_ && WallAim(item, view, aim)) return aim;
+      }
+    }
     for (const SeenItem& item : view.Items()) {
       if (item.role == ItemRole::End && VasesAim(item, view, aim)) return aim;
     }
