@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/tween/TweenService.h"
 
 namespace cw {
@@ -42,7 +43,7 @@ void World::PhysicsStep() {
   ClockState& c = Time::State();
   c.inPhysicsStep = true;
   scene->RunPendingStarts();
-  scene->ForEachLiveComponent([](Component& comp) { comp.OnPhysicsStep(); });
+  scene->ForEachLiveComponent(FrameCallback::kPhysicsStep, [](Component& comp) { comp.OnPhysicsStep(); });
   for (auto& s : systems) s->OnPhysicsStep(c.fixedDeltaTime);
   for (auto& s : systems) s->OnAfterPhysicsStep();
   c.inPhysicsStep = false;
@@ -77,11 +78,11 @@ void World::Frame(float unscaledDt) {
   stats.steps = stepsLastFrame;
 
   scene->RunPendingStarts();
-  scene->ForEachLiveComponent([](Component& comp) { comp.OnUpdate(); });
+  scene->ForEachLiveComponent(FrameCallback::kUpdate, [](Component& comp) { comp.OnUpdate(); });
   ResumeSequences();
   tweens->Advance(c.deltaTime, c.unscaledDeltaTime);
   scene->RunPendingStarts();
-  scene->ForEachLiveComponent([](Component& comp) { comp.OnLateUpdate(); });
+  scene->ForEachLiveComponent(FrameCallback::kLateUpdate, [](Component& comp) { comp.OnLateUpdate(); });
   const double renderStart = ThreadCpuMs();
   stats.logicMs = renderStart - logicStart;
   for (auto& s : systems) s->OnBeforeRender();

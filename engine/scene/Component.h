@@ -2,7 +2,8 @@
 // OnCreate (when the component first becomes active), OnEnable/OnDisable, OnStart (before its first
 // frame), OnUpdate (every frame), OnLateUpdate (after every frame), OnPhysicsStep (every physics step),
 // OnDestroy, the contact callbacks, and OnHierarchyChanged after its object (or an ancestor) is re-parented.
-// An inactive object runs nothing.
+// An inactive object runs nothing. The per-frame ones (OnUpdate, OnLateUpdate, OnPhysicsStep) are called
+// only on types that declare their own version (TypeInfo::frameCallbacks).
 #pragma once
 
 #include <string>

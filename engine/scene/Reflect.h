@@ -529,9 +529,23 @@ class TypeBuilder {
   std::string last;  // the field declared last, which a range applies to
 };
 
+// The per-frame callbacks T has its own version of: one declared in T or in a class between it and
+// Component makes &T::OnUpdate point into that class instead of into Component. One declared out of
+// reach (private) counts as its own.
+#define CW_OWN_CALLBACK(Name, Bit) \
+  (requires { requires std::is_same_v<decltype(&T::Name), void (Component::*)()>; } ? 0 : (Bit))
+template <class T>
+constexpr uint8_t FrameCallbacksOf() {
+  return static_cast<uint8_t>(CW_OWN_CALLBACK(OnPhysicsStep, FrameCallback::kPhysicsStep) |
+                              CW_OWN_CALLBACK(OnUpdate, FrameCallback::kUpdate) |
+                              CW_OWN_CALLBACK(OnLateUpdate, FrameCallback::kLateUpdate));
+}
+#undef CW_OWN_CALLBACK
+
 template <class T>
 void BuildTypeInfo(TypeInfo& info) {
   if constexpr (requires { T::kTypeName; }) info.name = T::kTypeName;
+  if constexpr (std::is_base_of_v<Component, T>) info.frameCallbacks = FrameCallbacksOf<T>();
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
   }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace cw {
 
@@ -56,6 +57,7 @@ void Scene::RegisterComponent(Component* component) {
   if (!live) return;
   component->sceneSlot = components.size();
   components.push_back(component);
+  componentCallbacks.push_back(component->type ? component->type->frameCallbacks : FrameCallback::kAll);
 }
 
 void Scene::UnregisterComponent(Component* c) {
@@ -66,6 +68,7 @@ void Scene::UnregisterComponent(Component* c) {
   }
   if (c->sceneSlot < components.size() && components[c->sceneSlot] == c) {
     components[c->sceneSlot] = nullptr;
+    componentCallbacks[c->sceneSlot] = 0;
     ++componentGaps;
   }
 }
@@ -228,7 +231,11 @@ void Scene::RemoveDestroyed() {
   }
   if (componentGaps > 64 && componentGaps * 2 > components.size()) {
     components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
-    for (size_t i = 0; i < components.size(); ++i) components[i]->sceneSlot = i;
+    componentCallbacks.resize(components.size());
+    for (size_t i = 0; i < components.size(); ++i) {
+      components[i]->sceneSlot = i;
+      componentCallbacks[i] = components[i]->type ? components[i]->type->frameCallbacks : FrameCallback::kAll;
+    }
     componentGaps = 0;
   }
 }
@@ -238,6 +245,7 @@ void Scene::Clear() {
   for (SceneObject* r : all) SceneObject::Destroy(r);
   RemoveDestroyed();
   components.clear();
+  componentCallbacks.clear();
   componentGaps = 0;
   pendingStarts.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 namespace cw {
@@ -34,10 +35,11 @@ class Scene {
   SequenceScheduler* Scheduler() const { return scheduler; }
   void SetScheduler(SequenceScheduler* s) { scheduler = s; }
 
-  // Frame loop hooks.
+  // Frame loop hooks. ForEachLiveComponent visits, in creation order, the started live components whose
+  // type has its own version of `callback` (a FrameCallback bit, see TypeRegistry.h).
   void RunPendingStarts();
   template <class F>
-  void ForEachLiveComponent(F&& call);
+  void ForEachLiveComponent(uint8_t callback, F&& call);
   void RemoveDestroyed();
   bool HasPendingDestroy() const { return !pendingDestroy.empty(); }
   // Destroys every object now (end of a world), running OnDestroy callbacks.
@@ -72,6 +74,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects;
   std::vector<SceneObject*> roots;
   std::vector<Component*> components;  // live components in creation order; gaps are nullptr
+  std::vector<uint8_t> componentCallbacks;  // per slot of `components`: its type's frame callbacks (0 for a gap)
   size_t componentGaps = 0;
   std::vector<Component*> pendingStarts;
   std::vector<SceneObject*> pendingDestroy;
@@ -85,9 +88,12 @@ class Scene {
 
 namespace cw {
 template <class F>
-void Scene::ForEachLiveComponent(F&& call) {
+void Scene::ForEachLiveComponent(uint8_t callback, F&& call) {
+  // The flags are read from one array: most components have none of the callbacks, and looking at each
+  // of them in turn cost a level's frame more than the callbacks themselves.
   size_t n = components.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(componentCallbacks[i] & callback)) continue;
     Component* c = components[i];
     if (!c || !c->started || !c->live || c->destroying) continue;
     call(*c);

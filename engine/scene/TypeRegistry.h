@@ -4,6 +4,7 @@
 // an asset kind's own fields) are declared the same way and read through the same FieldInfo.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -46,6 +47,11 @@ struct FieldInfo {
   int width = 1;
 };
 
+// The per-frame callbacks of Component, as bits of TypeInfo::frameCallbacks.
+namespace FrameCallback {
+constexpr uint8_t kPhysicsStep = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7;
+}
+
 struct MethodInfo {
   std::string name;
   std::function<void(Component*)> call;
@@ -59,6 +65,9 @@ struct TypeInfo {
   // Records only: read from a list, one entry per field in declared order ([time, x, y, z]), rather
   // than from an object of named fields.
   bool positional = false;
+  // The per-frame callbacks the type has its own version of (FrameCallback bits): the frame loop calls
+  // no other, so the thousands of pieces and meshes of a level cost its loops nothing.
+  uint8_t frameCallbacks = FrameCallback::kAll;
 
   const FieldInfo* FindField(const std::string& fieldName) const;
   const MethodInfo* FindMethod(const std::string& methodName) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/runtime/World.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -49,6 +50,16 @@ struct SelfDestroyer : Component {
     SceneObject::Destroy(Owner());
     SceneObject::Destroy(Owner());  // twice is harmless
   }
+};
+
+// Frame callbacks by where they are declared: in the type, in a class between it and Component, or
+// out of reach; a type with none of them is left out of the frame loop.
+struct UpdatesOnly : Component {
+  void OnUpdate() override { events.push_back("updates:update"); }
+};
+struct InheritsUpdate : UpdatesOnly {};
+class PrivateStep : public Component {
+  void OnPhysicsStep() override { events.push_back("private:step"); }
 };
 
 int Count(const std::string& e) {
@@ -250,4 +261,50 @@ TEST(Scene, DestroyingManySiblingsAndRootsKeepsTheRestInOrder) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(live[i + 1]->name, "r" + std::to_string(2 * i + 1));
   EXPECT_EQ(world.GetScene().ObjectCount(), 1u + 100u + 100u);
   world.Frame(1.0f / 60.0f);  // nothing freed is started or updated
+}
+
+TEST(Scene, FrameLoopCallsOnlyTheCallbacksATypeDeclares) {
+  struct Case {
+    const TypeInfo& type;
+    uint8_t callbacks;
+  };
+  const Case cases[] = {
+      {TypeRegistry::Get<Recorder>(), FrameCallback::kAll},
+      {TypeRegistry::Get<Other>(), 0},
+      {TypeRegistry::Get<UpdatesOnly>(), FrameCallback::kUpdate},
+      {TypeRegistry::Get<InheritsUpdate>(), FrameCallback::kUpdate},
+      {TypeRegistry::Get<PrivateStep>(), FrameCallback::kPhysicsStep},
+      {TypeRegistry::Get<SpawnedRecorder>(), FrameCallback::kAll},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(c.type.frameCallbacks), int(c.callbacks)) << c.type.name;
+
+  World world;
+  events.clear();
+  auto* o = SceneObject::Create("o");
+  o->AddComponent<Other>();
+  o->AddComponent<InheritsUpdate>();
+  o->AddComponent<PrivateStep>();
+  Ref<Other> gone = o->AddComponent<Other>();
+  Component::Destroy(gone.Get());
+  world.Frame(1.0f / 60.0f);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("updates:update"), 2);
+  EXPECT_GE(Count("private:step"), 1);
+}
+
+TEST(Scene, FrameLoopKeepsCallingAfterSlotsAreCompacted) {
+  // Many destroyed components close the gaps in the scene's list; the flags move with their components.
+  World world;
+  events.clear();
+  std::vector<SceneObject*> spare;
+  for (int i = 0; i < 200; ++i) {
+    spare.push_back(SceneObject::Create("spare"));
+    spare.back()->AddComponent<Other>();
+  }
+  SceneObject::Create("kept")->AddComponent<UpdatesOnly>();
+  for (SceneObject* s : spare) SceneObject::Destroy(s);
+  world.Frame(1.0f / 60.0f);
+  SceneObject::Create("late")->AddComponent<UpdatesOnly>();
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Count("updates:update"), 3);
 }
