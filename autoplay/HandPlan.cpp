@@ -122,9 +122,10 @@ void HandPlan::ReadLane(const SceneView& view) {
     for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
       if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
       const Vec3 p = piece->Owner()->transform.Position();
-      const float ahead = view.AheadOf(p);
+      const float along = view.Path()->ClosestDistance(p);
+      const float ahead = view.AheadAt(along);
       if (ahead < -0.5f || ahead > kHorizon) continue;
-      if (std::fabs(view.OffPath(p)) > kLaneHalfWidth) continue;
+      if (std::fabs(view.OffPathAt(p, along)) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
       const float road = view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y;
       if (p.y < road - 0.6f) continue;

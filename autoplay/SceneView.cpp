@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/path/PathHolder.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -16,8 +17,10 @@
 namespace cw::autoplay {
 
 namespace {
-// Parts of an item looked at to decide whether it is in view: its root and a few of its bodies.
+// Parts of an item looked at to decide whether it is in view: its root and a few of its bodies, taken
+// again every few frames (and at once when one of them has gone).
 constexpr size_t kViewSamples = 12;
+constexpr int64_t kResampleFrames = 10;
 }  // namespace
 
 bool SceneView::Update(double now) {
@@ -35,6 +38,7 @@ bool SceneView::Update(double now) {
   if (runner_->InstanceId() != runnerId_) {
     runnerId_ = runner_->InstanceId();
     firstSeen_.clear();
+    samples_.clear();
   }
   if (path_) ReadItems();
   return path_ != nullptr;
@@ -54,7 +58,10 @@ void SceneView::ReadItems() {
     auto it = firstSeen_.find(id);
     // Only an item not seen yet is looked for on screen: walking a wall's bodies every frame cost more
     // than the rest of the frame.
-    if (it == firstSeen_.end() && SeenNow(*child)) it = firstSeen_.emplace(id, now_).first;
+    if (it == firstSeen_.end() && SeenNow(*child)) {
+      it = firstSeen_.emplace(id, now_).first;
+      samples_.erase(id);
+    }
     item.firstSeen = it == firstSeen_.end() ? -1.0 : it->second;
     items_.push_back(item);
   }
@@ -65,13 +72,22 @@ void SceneView::ReadItems() {
   });
 }
 
-bool SceneView::SeenNow(const SceneObject& item) const {
+bool SceneView::SeenNow(const SceneObject& item) {
   if (InView(item.transform.Position(), item.layer)) return true;
-  const auto bodies = item.GetComponentsInChildren<RigidBody>();
-  const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
-  for (size_t i = 0; i < bodies.size(); i += step) {
-    const SceneObject* o = bodies[i]->Owner();
-    if (InView(o->transform.Position(), o->layer)) return true;
+  const int64_t frame = Time::frameCount();
+  ViewSamples& samples = samples_[item.InstanceId()];
+  bool fresh = !samples.objects.empty() && frame - samples.frame < kResampleFrames;
+  for (size_t i = 0; fresh && i < samples.objects.size(); ++i) fresh = !samples.objects[i].IsGone();
+  if (!fresh) {
+    samples.objects.clear();
+    samples.frame = frame;
+    const auto bodies = item.GetComponentsInChildren<RigidBody>();
+    const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
+    for (size_t i = 0; i < bodies.size(); i += step) samples.objects.emplace_back(bodies[i]->Owner());
+  }
+  for (const Ref<SceneObject>& ref : samples.objects) {
+    const SceneObject* o = ref.Get();
+    if (o && InView(o->transform.Position(), o->layer)) return true;
   }
   return false;
 }
@@ -86,8 +102,12 @@ float SceneView::AheadOf(Vec3 world) const {
   return path_->ClosestDistance(world) - runner_->distanceTravelled;
 }
 
-float SceneView::OffPath(Vec3 world) const {
-  const float d = path_->ClosestDistance(world);
+float SceneView::OffPath(Vec3 world) const { return OffPathAt(world, path_->ClosestDistance(world)); }
+
+float SceneView::AheadAt(float pathDistance) const { return pathDistance - runner_->distanceTravelled; }
+
+float SceneView::OffPathAt(Vec3 world, float pathDistance) const {
+  const float d = pathDistance;
   const Vec3 p = path_->PointAtDistance(d, EndOfPath::Stop);
   const Vec3 right = path_->RotationAtDistance(d, EndOfPath::Stop) * kRight;
   const Vec3 off = world - p;

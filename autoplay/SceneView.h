@@ -47,6 +47,9 @@ class SceneView {
   // How far along the path a world point lies from the runner, and how far it is from the path's middle.
   float AheadOf(Vec3 world) const;
   float OffPath(Vec3 world) const;
+  // The same two for a point whose distance along the path (Path()->ClosestDistance) is known.
+  float AheadAt(float pathDistance) const;
+  float OffPathAt(Vec3 world, float pathDistance) const;
 
   // Whether a world point is in the camera's view now (on screen, in front, within the layer's draw
   // distance).
@@ -59,7 +62,14 @@ class SceneView {
  private:
   void ReadItems();
   // Whether an item is in view: its own place or any of a sample of its bodies.
-  bool SeenNow(const SceneObject& item) const;
+  bool SeenNow(const SceneObject& item);
+
+  // The bodies of an item not seen yet that are looked at, kept for a few frames: walking a wall's
+  // tree for them every frame cost more than the rest of the frame.
+  struct ViewSamples {
+    std::vector<Ref<SceneObject>> objects;
+    int64_t frame = 0;  // when they were taken
+  };
 
   PlayerScript* runner_ = nullptr;
   InputController* hand_ = nullptr;
@@ -70,6 +80,7 @@ class SceneView {
   double now_ = 0.0;
   std::vector<SeenItem> items_;
   std::unordered_map<int32_t, double> firstSeen_;
+  std::unordered_map<int32_t, ViewSamples> samples_;
 };
 
 }  // namespace cw::autoplay
