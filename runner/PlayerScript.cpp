@@ -75,8 +75,11 @@ void PlayerScript::OnPhysicsStep() {
   const auto rule = static_cast<cw::EndOfPath>(end);
   cw::Transform& tr = transform();
   const cw::Vec3 position = path->PointAtDistance(distanceTravelled, rule);
-  const cw::Quat turned = cw::Slerp(tr.Rotation(), path->RotationAtDistance(distanceTravelled, rule), kTurnRate * dt);
+  const cw::Vec3 before = tr.Position();
+  const cw::Quat beforeRotation = tr.Rotation();
+  const cw::Quat turned = cw::Slerp(beforeRotation, path->RotationAtDistance(distanceTravelled, rule), kTurnRate * dt);
   tr.SetPose(position, turned);
+  tr.MarkStepped(before, beforeRotation);  // drawn frames between steps follow him smoothly
 
   // Trigger volumes are never ground, whatever their layer.
   cw::RaycastHit hit;

@@ -19,6 +19,9 @@ struct ClockState {
   bool inPhysicsStep = false;  // deltaTime reads as fixedDeltaTime inside a step
   int targetFrameRate = 60;
   bool vSync = true;
+  // Whether poses set by physics steps are kept for drawing frames between steps (on when frames
+  // are drawn; headless runs keep nothing).
+  bool keepStepPoses = false;
 };
 
 class Time {
@@ -26,6 +29,9 @@ class Time {
   static double time();
   static float deltaTime();
   static float fixedDeltaTime();
+  // How far this frame lies past the last physics step, in steps (0 to 1): frames between two steps
+  // are drawn this far along from the step before the last one to the last one.
+  static float stepFraction();
   static float timeScale();
   static void SetTimeScale(float scale);
   static double unscaledTime();

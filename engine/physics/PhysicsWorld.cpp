@@ -975,6 +975,7 @@ void PhysicsWorld::WriteBack() {
     for (size_t i = 0; i < writeOrder_.size(); ++i) writeOrder_[i]->writeIndex_ = i;
     writeOrderHoles_ = 0;
   }
+  const bool keepStepPoses = Time::State().keepStepPoses;
   for (RigidBody* b : writeOrder_) {
     if (!b) continue;
     btRigidBody* body = b->body_.get();
@@ -982,6 +983,13 @@ void PhysicsWorld::WriteBack() {
     Transform& t = b->Owner()->transform;
     // Sleeping bodies keep their pose, unless a parent body just moved them along.
     if (!body->isActive() && t.Version() == b->poseVersion_) continue;
+    // Frames drawn before the next step blend from where the body was to where the step put it.
+    Vec3 drawnFrom{0.0f};
+    Quat drawnFromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    if (keepStepPoses) {
+      drawnFrom = t.Position();
+      drawnFromRotation = t.Rotation();
+    }
     btTransform pose = body->getWorldTransform();
     const int32_t f = b->constraints;
     if (f) {
@@ -1006,6 +1014,7 @@ void PhysicsWorld::WriteBack() {
     } else {
       t.SetPose(p, FromBt(pose.getRotation()));
     }
+    if (keepStepPoses) t.MarkStepped(drawnFrom, drawnFromRotation);
     b->poseVersion_ = t.Version();
     for (Collider* c : b->colliders_) {
       if (c->Owner() == b->Owner()) c->scaleVersion_ = b->poseVersion_;

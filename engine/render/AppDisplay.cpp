@@ -48,6 +48,8 @@ std::unique_ptr<AppDisplay> AppDisplay::Open(const DisplayOptions& options, Worl
     // Without a source of its own the renderer draws the world's UiSystem each frame, whenever the app
     // adds it; nothing to hook here beyond leaving that in place.
     d->renderer_ = world.AddSystem(std::move(renderer));
+    // Frames are drawn from now on: keep what each physics step moved, so frames between steps blend.
+    Time::State().keepStepPoses = true;
 
     d->shots_ = options.screenshots;
     if (d->shots_.empty() && !options.screenshotPath.empty()) {
@@ -67,6 +69,7 @@ AppDisplay::~AppDisplay() {
     if (renderer_ && window_) {
         window_->MakeCurrent();
         renderer_->ReleaseGpu();
+        Time::State().keepStepPoses = false;
     }
 }
 

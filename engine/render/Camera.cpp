@@ -40,6 +40,13 @@ Mat4 Camera::ViewMatrix() const {
     return glm::inverse(world);
 }
 
+Mat4 Camera::DrawnViewMatrix() const {
+    Vec3 position;
+    Quat rotation;
+    Owner()->transform.DrawnPose(position, rotation);
+    return glm::inverse(glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation));
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     const float n = nearClip > 1e-4f ? nearClip : 1e-4f;
     const float f = farClip > n * 1.001f ? farClip : n * 1.001f;

@@ -36,6 +36,9 @@ public:
     float CullDistanceForLayer(int layer) const;
 
     Mat4 ViewMatrix() const;
+    // The view the frame is drawn with: from the camera's drawn pose, which between physics steps
+    // follows the runner it rides under (Transform::DrawnPose). Logic projects with ViewMatrix.
+    Mat4 DrawnViewMatrix() const;
     // aspect = width / height of the target.
     Mat4 ProjectionMatrix(float aspect) const;
     // The vertical field of view drawn at this aspect, in degrees (fieldOfView unless minAspect widens it).

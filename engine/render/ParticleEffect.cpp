@@ -39,8 +39,10 @@ void ParticleEffect::Burst() {
 }
 
 void ParticleEffect::Emit(int count) {
-    const Vec3 origin = Owner()->transform.Position();
-    const Quat rot = Owner()->transform.Rotation();
+    // From where the object is drawn, so bursts leave it even between physics steps.
+    Vec3 origin;
+    Quat rot;
+    Owner()->transform.DrawnPose(origin, rot);
     const float s = scale > 0.0f ? scale : 0.0f;
     static const Color confetti[] = {{0.96f, 0.26f, 0.35f, 1.0f}, {0.99f, 0.80f, 0.17f, 1.0f}, {0.22f, 0.75f, 0.42f, 1.0f},
                                      {0.25f, 0.55f, 0.96f, 1.0f}, {0.72f, 0.36f, 0.92f, 1.0f}, {1.0f, 0.55f, 0.15f, 1.0f}};

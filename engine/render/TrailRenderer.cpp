@@ -10,7 +10,8 @@ namespace cw {
 TrailRenderer::TrailRenderer() { RenderRegistry<TrailRenderer>::Add(this, registrySlot_); }
 TrailRenderer::~TrailRenderer() { RenderRegistry<TrailRenderer>::Remove(registrySlot_); }
 
-void TrailRenderer::OnLateUpdate() { Step(Owner()->transform.Position(), Time::time()); }
+// Where the object is drawn, so the trail's head stays on it between physics steps.
+void TrailRenderer::OnLateUpdate() { Step(Owner()->transform.DrawnPosition(), Time::time()); }
 
 void TrailRenderer::OnDisable() { points_.clear(); }
 

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -17,6 +18,20 @@ Vec3 SafeDivide(Vec3 a, Vec3 b) {
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
 }
 }  // namespace
+
+struct Transform::StepPoses {
+  Vec3 positionBefore{0.0f}, position{0.0f};
+  Quat rotationBefore{1.0f, 0.0f, 0.0f, 0.0f}, rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  double stepTime = 0.0;  // the clock's fixedTime of the step that moved the object
+  uint64_t version = 0;   // the transform's version right after that move
+  // The blend for the frame at game time `blendTime`, kept for every renderer under the object.
+  mutable Mat4 blend{1.0f};
+  mutable Quat blendRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable double blendTime = -1.0;
+};
+
+Transform::Transform(SceneObject* owner) : owner(owner) {}
+Transform::~Transform() = default;
 
 void Transform::Invalidate() {
   if (dirty) return;  // the whole subtree is already marked
@@ -120,6 +135,64 @@ Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(LocalToWorld() * Vec4
 Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(WorldToLocal() * Vec4(p, 1.0f)); }
 
 Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(LocalToWorld() * Vec4(v, 0.0f)); }
+
+void Transform::MarkStepped(Vec3 positionBefore, Quat rotationBefore) {
+  const ClockState& c = Time::State();
+  if (!c.keepStepPoses) return;
+  if (!steps) steps = std::make_unique<StepPoses>();
+  Refresh();  // clean, so the next move anywhere above gives a new version
+  StepPoses& s = *steps;
+  s.positionBefore = positionBefore;
+  s.rotationBefore = rotationBefore;
+  s.position = Vec3(world[3]);
+  s.rotation = worldRotation;
+  s.stepTime = c.fixedTime;
+  s.version = version;
+  s.blendTime = -1.0;
+}
+
+const Transform::StepPoses* Transform::StepBlend() const {
+  const ClockState& c = Time::State();
+  if (!c.keepStepPoses) return nullptr;
+  for (const Transform* t = this; t; t = t->owner->parent ? &t->owner->parent->transform : nullptr) {
+    const StepPoses* s = t->steps.get();
+    // Not moved by the last step, or moved since by something else: what is above decides.
+    if (!s || s->stepTime != c.fixedTime || s->version != t->version) continue;
+    if (s->blendTime != c.time) {
+      const float f = Time::stepFraction();
+      const Vec3 p = Lerp(s->positionBefore, s->position, f);
+      const Quat q = Slerp(s->rotationBefore, s->rotation, f);
+      // From the real pose to the drawn one: undo the last move, make the blended one.
+      s->blendRotation = glm::normalize(q * glm::inverse(s->rotation));
+      s->blend = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(s->blendRotation) *
+                 glm::translate(Mat4(1.0f), -s->position);
+      s->blendTime = c.time;
+    }
+    return s;
+  }
+  return nullptr;
+}
+
+const Mat4& Transform::DrawnLocalToWorld(Mat4& scratch) const {
+  const StepPoses* s = StepBlend();
+  if (!s) return LocalToWorld();
+  scratch = s->blend * LocalToWorld();
+  return scratch;
+}
+
+void Transform::DrawnPose(Vec3& position, Quat& rotation) const {
+  position = Position();
+  rotation = Rotation();
+  if (const StepPoses* s = StepBlend()) {
+    position = Vec3(s->blend * Vec4(position, 1.0f));
+    rotation = glm::normalize(s->blendRotation * rotation);
+  }
+}
+
+Vec3 Transform::DrawnPosition() const {
+  const StepPoses* s = StepBlend();
+  return s ? Vec3(s->blend * Vec4(Position(), 1.0f)) : Position();
+}
 
 SceneObject* Transform::Parent() const { return owner->parent; }
 int Transform::ChildCount() const { return static_cast<int>(owner->children.size()); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Math.h"
 
@@ -13,7 +14,8 @@ class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(SceneObject* owner) : owner(owner) {}
+  explicit Transform(SceneObject* owner);
+  ~Transform();
 
   SceneObject* Owner() const { return owner; }
 
@@ -59,10 +61,29 @@ class Transform {
 
   uint64_t Version() const { return version; }
 
+  // Drawing between physics steps. Code that moves the object as the result of a physics step (the
+  // physics write-back, the runner's stride) calls MarkStepped after the move with the world pose the
+  // object had before it. Frames drawn before the next step show the object, and everything under it,
+  // that far along from the one pose to the other (Time::stepFraction): one step behind, but smooth
+  // at any frame rate. A move by anything else (a teleport, a restart, code moving it per frame)
+  // shows at once. Logic and physics always read the real pose. Nothing is kept while the clock's
+  // keepStepPoses is off (headless runs).
+  void MarkStepped(Vec3 positionBefore, Quat rotationBefore);
+  // The world matrix the object is drawn with this frame: LocalToWorld(), or `scratch` filled with
+  // the blended one.
+  const Mat4& DrawnLocalToWorld(Mat4& scratch) const;
+  // The drawn world position and rotation (scale is never blended).
+  void DrawnPose(Vec3& position, Quat& rotation) const;
+  Vec3 DrawnPosition() const;
+
  private:
   friend class SceneObject;
+  struct StepPoses;
   void Invalidate();
   void Refresh() const;
+  // The move that turns the real world pose into the drawn one: that of the nearest object at or
+  // above this one that the last step moved and nothing moved since; none when there is no such.
+  const StepPoses* StepBlend() const;
 
   SceneObject* owner;
   Vec3 localPosition{0.0f};
@@ -73,6 +94,7 @@ class Transform {
   mutable Vec3 worldScale{1.0f};
   mutable bool dirty = true;
   uint64_t version = 1;
+  std::unique_ptr<StepPoses> steps;  // only for objects moved by steps, while poses are kept
 };
 
 }  // namespace cw

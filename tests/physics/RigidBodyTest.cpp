@@ -624,3 +624,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace cw::test
+
+namespace cw::test {
+
+// Drawn between steps: a body gliding at constant speed, at 120 frames a second, is drawn exactly
+// where the blend of its last two step positions says, which lies between them; the logic reads the
+// step's own pose. A body moved by script shows where it was put at once and blends on from there.
+TEST_F(RigidBodyTest, DrawnPoseBlendsTheLastTwoStepsWithoutSmearingTeleports) {
+  Time::State().keepStepPoses = true;
+  SceneObject* o = Box("Glider", Vec3(0.0f, 5.0f, 0.0f));
+  auto* body = o->GetComponent<RigidBody>();
+  body->useGravity = false;
+  body->drag = 0.0f;
+  body->angularDrag = 0.0f;
+  body->canSleep = false;
+  Steps(1);
+  body->SetVelocity(Vec3(6.0f, 0.0f, 0.0f));
+  const float dt = Time::fixedDeltaTime();
+  Vec3 before = o->transform.Position(), after = before;
+  int checked = 0;
+  for (int i = 0; i < 40; ++i) {
+    const bool teleport = i == 20;
+    if (teleport) {
+      // A script moves it between steps: from here on the blend starts at the new place.
+      o->transform.SetPosition(Vec3(-30.0f, 5.0f, 0.0f));
+      before = after = o->transform.Position();
+    }
+    world->Frame(dt / 2.0f);
+    if (world->PhysicsStepsLastFrame() > 0) {
+      before = after;
+      after = o->transform.Position();
+    }
+    if (i < 2) continue;  // until two steps of glide are known
+    const float f = Time::stepFraction();
+    const Vec3 drawn = o->transform.DrawnPosition();
+    EXPECT_NEAR(drawn.x, before.x + (after.x - before.x) * f, 1e-4f) << "frame " << i;
+    if (!teleport) EXPECT_NEAR(after.x - before.x, 6.0f * dt, 1e-4f) << "frame " << i;
+    EXPECT_GE(drawn.x, std::min(before.x, after.x) - 1e-4f);
+    EXPECT_LE(drawn.x, std::max(before.x, after.x) + 1e-4f);
+    EXPECT_NEAR(drawn.y, 5.0f, 1e-4f);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 38);
+  // After the move by script the body glides on from where it was put, and is drawn there.
+  EXPECT_LT(o->transform.Position().x, -30.0f + 6.0f * 11.0f * dt);
+  EXPECT_GT(o->transform.DrawnPosition().x, -30.0f);
+}
+
+}  // namespace cw::test

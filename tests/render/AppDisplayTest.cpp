@@ -90,6 +90,7 @@ TEST_F(AppDisplayTest, HeadlessOpensNothingAndUsesTheWindowSizeForTheScreen) {
     EXPECT_EQ(Window::Current(), nullptr);
     EXPECT_EQ(Screen::Width(), 600);
     EXPECT_EQ(Screen::Height(), 800);
+    EXPECT_FALSE(Time::State().keepStepPoses);  // nothing is drawn, so no step poses are kept
     EXPECT_EQ(Run(10), 10);  // never finished, never quits
     EXPECT_FALSE(display->Finished());
 }
@@ -112,6 +113,7 @@ TEST_F(AppDisplayTest, OffscreenRunWritesEveryScreenshotInTimeOrderThenFinishes)
     ASSERT_NE(display->GetRenderer(), nullptr);
     EXPECT_EQ(world->GetSystem<Renderer>(), display->GetRenderer());
     EXPECT_FALSE(display->Finished());
+    EXPECT_TRUE(Time::State().keepStepPoses);  // frames are drawn: between steps they blend
 
     const int frames = Run(120);
     EXPECT_TRUE(display->Finished());

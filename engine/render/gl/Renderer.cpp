@@ -108,8 +108,8 @@ std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float 
 
 void Renderer::CollectVisible(const Camera& camera, float aspect, std::vector<MeshRenderer*>& out) {
     out.clear();
-    const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.ViewMatrix());
-    const Vec3 eye = camera.Owner()->transform.Position();
+    const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
+    const Vec3 eye = camera.Owner()->transform.DrawnPosition();
     for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
         if (!RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
         const auto mesh = r->DrawnMesh();
@@ -174,10 +174,13 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         const float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
-        const Mat4 view = camera->ViewMatrix();
+        // Drawn poses throughout: between physics steps the camera (under the runner) and the bodies
+        // are shown blended from one step to the next.
+        const Mat4 view = camera->DrawnViewMatrix();
         const Mat4 proj = camera->ProjectionMatrix(aspect);
         const Mat4 viewProj = proj * view;
-        const Vec3 eye = camera->Owner()->transform.Position();
+        const Vec3 eye = camera->Owner()->transform.DrawnPosition();
+        eye_ = eye;
         const auto& sky = RenderSettings::SkyMaterial();
         const Color horizon = sky ? LerpColor(sky->GetColor("_Color2"), sky->color, 0.3f) : camera->backgroundColor;
         fogColor_ = Rgb(horizon);
@@ -212,10 +215,12 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         transparent_.clear();
         CollectVisible(*camera, aspect, visible_);
         stats_.visibleRenderers = static_cast<int>(visible_.size());
+        drawnModels_.clear();  // the shadow pass is done with its matrices
+        drawnModels_.reserve(visible_.size());
         for (MeshRenderer* r : visible_) {
             const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
             if (!gpu) continue;
-            const Mat4* model = &r->Owner()->transform.LocalToWorld();
+            const Mat4* model = DrawnModel(r->Owner()->transform);
             const float depth = glm::length(r->WorldBounds().center - eye);
             for (uint32_t s = 0; s < gpu->submeshes.size(); ++s) {
                 if (gpu->submeshes[s].count == 0) continue;
@@ -249,7 +254,7 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         DrawMeshes(transparent_, batches_, viewProj, lightViewProj, shadowsOn);
 
         glDisable(GL_CULL_FACE);
-        DrawWorldSprites(*camera, view, viewProj);
+        DrawWorldSprites(view, viewProj);
         glDepthMask(GL_TRUE);
     }
 
@@ -285,9 +290,11 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     // Casters only need a mesh and a matrix: group them by mesh alone.
     auto& list = shadowItems_;
     list.clear();
+    drawnModels_.clear();
+    drawnModels_.reserve(casters.size());
     for (MeshRenderer* r : casters) {
         const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
-        if (gpu) list.push_back({gpu, 0, nullptr, false, &r->Owner()->transform.LocalToWorld(), 0.0f});
+        if (gpu) list.push_back({gpu, 0, nullptr, false, DrawnModel(r->Owner()->transform), 0.0f});
     }
     std::sort(list.begin(), list.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     instanceData_.clear();
@@ -312,6 +319,15 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     stats_.shadowMapSize = shadowMap_->Size();
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+const Mat4* Renderer::DrawnModel(const Transform& t) {
+    Mat4 blended;
+    const Mat4& m = t.DrawnLocalToWorld(blended);
+    if (&m != &blended) return &m;
+    // Reserved for the whole pass by the caller, so earlier pointers stay valid.
+    drawnModels_.push_back(blended);
+    return &drawnModels_.back();
 }
 
 void Renderer::UploadInstances() {
@@ -386,9 +402,7 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     const Vec3 peak = ambSky + lightColor * 0.6f;
     const float brightest = std::max({peak.x, peak.y, peak.z, 1.0f});
     glUniform1f(p.Uniform("uExposure"), 1.0f / brightest);
-    const Camera* camera = Camera::Main();
-    const Vec3 eye = camera ? camera->Owner()->transform.Position() : Vec3(0.0f);
-    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye_));
     glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
     glUniform3f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd(), RenderSettings::FogEnabled() ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE1);
@@ -430,9 +444,7 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
 
 void Renderer::SetSpriteFog(bool on) {
     GlProgram& p = *spriteProgram_;
-    const Camera* camera = Camera::Main();
-    const Vec3 eye = camera ? camera->Owner()->transform.Position() : Vec3(0.0f);
-    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye_));
     glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
     glUniform3f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd(),
                 on && RenderSettings::FogEnabled() ? 1.0f : 0.0f);
@@ -460,10 +472,10 @@ void Renderer::DrawSky(const Mat4& invViewProj, const Material& sky) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj) {
+void Renderer::DrawWorldSprites(const Mat4& view, const Mat4& viewProj) {
     SpriteBatch& b = *sprites_;
     b.Clear();
-    const ViewBasis basis{camera.Owner()->transform.Position(), Vec3(view[0][0], view[1][0], view[2][0]),
+    const ViewBasis basis{eye_, Vec3(view[0][0], view[1][0], view[2][0]),
                           Vec3(view[0][1], view[1][1], view[2][1])};
     // Trails and hard-edged particles (confetti, streaks) first, then the soft discs.
     effects_.AppendTrails(basis, Time::time(), b);
@@ -499,12 +511,12 @@ void Renderer::PrepareWorldText(const Camera& camera, std::vector<DrawItem>& tra
     textRuns_.clear();
     const auto& font = Font::Default();
     if (!font->HasGlyphs()) return;
-    const Vec3 eye = camera.Owner()->transform.Position();
+    const Vec3 eye = eye_;
     auto& order = textOrder_;
     order.clear();
     for (WorldText* t : RenderRegistry<WorldText>::All()) {
         if (!RenderRegistry<WorldText>::IsDrawn(t) || t->text.empty()) continue;
-        const float depth = glm::distance(t->Owner()->transform.Position(), eye);
+        const float depth = glm::distance(t->Owner()->transform.DrawnPosition(), eye);
         if (!(depth <= camera.CullDistanceForLayer(t->Owner()->layer))) continue;  // NaN: a broken transform
         order.push_back({depth, t});
     }
@@ -517,7 +529,8 @@ void Renderer::PrepareWorldText(const Camera& camera, std::vector<DrawItem>& tra
         // Layout may add glyphs to the atlas, so it runs before the atlas is bound.
         font->Layout(t->text, size, t->boxSize.x, t->boxSize.y, t->alignment, false, glyphs_);
         if (glyphs_.empty()) continue;
-        const Mat4& m = t->Owner()->transform.LocalToWorld();
+        Mat4 blended;
+        const Mat4& m = t->Owner()->transform.DrawnLocalToWorld(blended);
         const Vec2 half = t->boxSize * 0.5f;
         auto at = [&](float x, float y) { return Vec3(m * Vec4(x - half.x, y - half.y, 0.0f, 1.0f)); };
         const auto first = static_cast<uint32_t>(b.indices.size());

@@ -28,6 +28,7 @@ class GlProgram;
 class ShadowMap;
 class SpriteBatch;
 class WorldText;
+class Transform;
 struct GpuMesh;
 
 class Renderer : public EngineSystem {
@@ -80,6 +81,8 @@ private:
     void DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches, const Mat4& viewProj,
                     const Mat4& lightViewProj, bool shadowsOn);
     void UploadInstances();
+    // The matrix `t` is drawn with this frame (its real one, or a blended one kept in drawnModels_).
+    const Mat4* DrawnModel(const Transform& t);
     // World text: quads for every label into textSprites_ and one item per label into `transparent`.
     void PrepareWorldText(const Camera& camera, std::vector<DrawItem>& transparent);
     // Fog uniforms of the sprite program: on for world sprites, off for the screen interface.
@@ -87,7 +90,7 @@ private:
     void DrawTextRuns(const std::vector<DrawItem>& items, const DrawBatch& batch, const Mat4& viewProj);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     void DrawSky(const Mat4& invViewProj, const Material& sky);
-    void DrawWorldSprites(const Camera& camera, const Mat4& view, const Mat4& viewProj);
+    void DrawWorldSprites(const Mat4& view, const Mat4& viewProj);
     void DrawUiList(const UiDrawList& list, int widthPx, int heightPx);
     void SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn);
 
@@ -101,6 +104,7 @@ private:
     std::vector<InstanceData> instanceData_;
     std::vector<MeshRenderer*> visible_, casters_;
     std::vector<DrawItem> opaque_, transparent_, shadowItems_;
+    std::vector<Mat4> drawnModels_;  // blended matrices of one pass, reserved to its size
     std::vector<DrawBatch> batches_;
     struct InstanceBuffer {
         unsigned int id = 0;
@@ -132,6 +136,7 @@ private:
     uint64_t frames_ = 0;
     // Per-frame uniforms shared by every mesh draw.
     Vec3 fogColor_{0.0f};
+    Vec3 eye_{0.0f};  // the camera's drawn position
 };
 
 }  // namespace cw
