@@ -79,6 +79,7 @@ class LevelDefiner : public cw::Asset {
     PositionType posType = PositionType::Center;
     float distanceOffset = 0.0f;
     float initVariable = 0.0f;  // carried, never read
+    static void Reflect(cw::TypeBuilder<TrackItem>& t);
   };
 
   std::shared_ptr<cw::Template> trackPrefab;
@@ -95,6 +96,11 @@ class LevelDefiner : public cw::Asset {
   // The most track items one level may list (the shipped levels use at most 27).
   static constexpr int32_t kMaxTrackItems = 200;
 
+  // The fields of a level file; any fault but in endPlatform makes the definition unusable.
+  static void Reflect(cw::TypeBuilder<LevelDefiner>& t);
+  // The track template holds a path and a road; more items than kMaxTrackItems are left out.
+  static bool Loaded(LevelDefiner& level, cw::LoadContext& ctx);
+  // The declared fields, then the rules of LevelContentCheck.
   static std::shared_ptr<LevelDefiner> LoadAsset(const nlohmann::json& j, cw::AssetContext& ctx);
   // The same from JSON given in code (tests, tools); problems are reported against `file`.
   static std::shared_ptr<LevelDefiner> FromJson(const nlohmann::json& j, const std::string& file = "<code>");
@@ -118,3 +124,11 @@ CW_ENUM(LevelDefiner::PrefabType, "ShieldPickup", "PlanksVertical1", "PlanksHori
         "CapsulesWall", "Checkpoint", "GapButtons", "Empty")
 CW_ENUM(LevelDefiner::PositionType, "Left", "Right", "Center", "RandomLR", "RandomLRC", "RandomFree",
         "OppositePrevious")
+
+// A kind by its name or number, as the item kinds table knows them (the built-in names without one).
+template <>
+struct cw::FieldTraits<LevelDefiner::PrefabType> {
+  static void Load(LevelDefiner::PrefabType& f, const nlohmann::json& j, cw::LoadContext& ctx);
+  static void Copy(LevelDefiner::PrefabType& d, const LevelDefiner::PrefabType& s, cw::CopyContext&) { d = s; }
+  static nlohmann::json Dump(const LevelDefiner::PrefabType& f) { return LevelDefiner::PrefabTypeName(f); }
+};

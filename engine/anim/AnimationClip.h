@@ -23,25 +23,38 @@ struct BoneSample {
 
 class AnimationClip : public Asset {
     CW_ASSET(AnimationClip, "clip")
-    CW_ASSET_FIELDS("length", "loop", "bones")
    public:
-    struct PositionKey { float time; Vec3 value; };
-    struct RotationKey { float time; Quat value; };
+    // smooth: eases in and out of every key instead of a straight blend.
+    enum class Interpolation { Linear, Smooth };
+    // [t, x, y, z] in content.
+    struct PositionKey {
+        float time = 0.0f;
+        Vec3 value{0.0f};
+        static void Reflect(TypeBuilder<PositionKey>& t);
+    };
+    // [t, x, y, z] in content, the angles in degrees.
+    struct RotationKey {
+        float time = 0.0f;
+        Quat value{1.0f, 0.0f, 0.0f, 0.0f};
+        static void Reflect(TypeBuilder<RotationKey>& t);
+    };
     struct BoneCurve {
         std::string path;
-        bool smooth = false;  // smooth: eases in and out of every key instead of a straight blend
+        Interpolation interpolation = Interpolation::Linear;
         std::vector<RotationKey> rotation;
         std::vector<PositionKey> position;
+        static void Reflect(TypeBuilder<BoneCurve>& t);
+        // Keys in time order, rotations the short way round; a curve without keys is left out.
+        static bool Loaded(BoneCurve& curve, LoadContext& ctx);
     };
 
     float length = 1.0f;
     bool loop = true;
     std::vector<BoneCurve> bones;
 
-    // Reads the content form; problems are reported against `file` and skipped (a clip with a bad
-    // bone keeps its other bones). Returns nullptr only when the whole description is unusable.
-    static std::shared_ptr<AnimationClip> Parse(const nlohmann::json& j, const std::string& file);
-    static std::shared_ptr<AnimationClip> LoadAsset(const nlohmann::json& j, AssetContext& context);
+    // Problems are reported with the file and field and skipped: a clip with a bad bone keeps its other
+    // bones, a bone with a bad key its other keys.
+    static void Reflect(TypeBuilder<AnimationClip>& t);
 
     // Sample of bone curve `index` at `time` seconds (already wrapped or clamped by the caller).
     BoneSample Sample(size_t index, float time) const;

@@ -10,8 +10,8 @@
 //       { "name": "Blend Tree", "blendTree": { "parameterX": "X", "parameterY": "Y",
 //           "clips": [ { "clip": "Anim/HandIdle", "position": [0, 0] }, ... ] } } ] }
 // A "clip" is a content path or an inline clip object.
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +24,11 @@ namespace cw {
 
 class AnimatorController : public Asset {
     CW_ASSET(AnimatorController, "animator")
-    CW_ASSET_FIELDS("defaultState", "parameters", "states")
    public:
     struct Parameter {
         std::string name;
         float defaultValue = 0.0f;
+        static void Reflect(TypeBuilder<Parameter>& t);
     };
     struct Motion {
         std::shared_ptr<AnimationClip> clip;
@@ -53,12 +53,36 @@ class AnimatorController : public Asset {
     int FindState(const std::string& name) const;
     int FindParameter(const std::string& name) const;
 
-    using ClipLoader = std::function<std::shared_ptr<AnimationClip>(const std::string& path)>;
-    // Problems are reported against `file`; a state whose clips cannot be found keeps its name and plays
-    // nothing, so cross-fades to it still work.
-    static std::shared_ptr<AnimatorController> Parse(const nlohmann::json& j, const std::string& file,
-                                                     const ClipLoader& loadClip);
-    static std::shared_ptr<AnimatorController> LoadAsset(const nlohmann::json& j, AssetContext& context);
+    // What an animator file says; Build turns names into indices and gathers the bones.
+    struct Source {
+        struct BlendClip {
+            std::shared_ptr<AnimationClip> clip;
+            Vec2 position{0.0f};
+            static void Reflect(TypeBuilder<BlendClip>& t);
+        };
+        struct BlendTree {
+            std::string parameterX, parameterY;
+            std::vector<BlendClip> clips;
+            static void Reflect(TypeBuilder<BlendTree>& t);
+        };
+        struct StateSource {
+            std::string name;
+            std::shared_ptr<AnimationClip> clip;
+            std::optional<BlendTree> blendTree;
+            float speed = 1.0f;
+            std::string speedParameter;
+            std::optional<bool> loop;  // the clip's own when not given
+            static void Reflect(TypeBuilder<StateSource>& t);
+            static bool Loaded(StateSource& s, LoadContext& ctx);
+        };
+        std::string defaultState;
+        std::vector<Parameter> parameters;
+        std::vector<StateSource> states;
+        static void Reflect(TypeBuilder<Source>& t);
+    };
+    // Problems are reported with the file and field; a state whose clips cannot be found keeps its
+    // name and plays nothing, so cross-fades to it still work.
+    static std::shared_ptr<AnimatorController> Build(const Source& source, bool usable, LoadContext& ctx);
 
 private:
     int BoneIndex(const std::string& path);

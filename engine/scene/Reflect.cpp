@@ -18,6 +18,7 @@ std::string LoadContext::FieldPath() const {
 
 void LoadContext::Error(const std::string& message) const {
   ++faults;
+  if (field == watched) ++watchedFaults;
   ContentErrors::Report(file, FieldPath(), says.empty() ? message : says);
 }
 
@@ -133,11 +134,16 @@ bool LoadRecord(const TypeInfo& type, void* record, const void* defaults, const 
   const std::string saidBefore = ctx.says;
   auto at = [&](const std::string& name) { return base.empty() ? name : base + "." + name; };
   bool usable = true;
-  // A faulty value is reported and the field keeps its default (a list keeps its usable entries); a
-  // fault in a required field makes the record unusable.
+  // A faulty value is reported and the field keeps its default (a list keeps its usable entries). A
+  // fault of a required field's own value (not one inside it: a list's left-out entry) makes the record
+  // unusable; so does any fault inside a vital one.
   auto load = [&](const FieldInfo& f, const nlohmann::json& value, bool required) {
     ctx.field = at(f.name);
     ctx.says = f.says.empty() ? "" : FillIn(f.says, value);
+    const std::string watchedBefore = ctx.watched;
+    const int watchedFaultsBefore = ctx.watchedFaults;
+    ctx.watched = ctx.field;
+    ctx.watchedFaults = 0;
     const int before = ctx.faults;
     void* field = f.address(record);
     f.load(field, value, ctx);
@@ -146,7 +152,9 @@ bool LoadRecord(const TypeInfo& type, void* record, const void* defaults, const 
       f.copy(field, f.address(const_cast<void*>(defaults)), none);
     }
     ctx.says = saidBefore;
-    if (required && ctx.faults != before) usable = false;
+    if ((required && ctx.watchedFaults > 0) || (f.vital && ctx.faults != before)) usable = false;
+    ctx.watched = watchedBefore;
+    ctx.watchedFaults = watchedFaultsBefore;
   };
   if (type.positional) {
     size_t width = 0;
@@ -189,10 +197,12 @@ bool LoadRecord(const TypeInfo& type, void* record, const void* defaults, const 
       ctx.Warn("unknown field, left out" + DidYouMean(it.key(), known));
       continue;
     }
+    if (!f->required.empty() && it.value().is_null()) continue;  // reported as missing below
     load(*f, it.value(), !f->required.empty());
   }
   for (const auto& f : type.fields) {
-    if (f.required.empty() || j.contains(f.name)) continue;
+    if (f.required.empty()) continue;
+    if (const auto* given = ContentJson::Find(j, f.name); given && !given->is_null()) continue;
     ctx.field = at(f.name);
     ctx.Error("missing: " + f.required);
     usable = false;

@@ -28,6 +28,7 @@
 #include <limits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -59,6 +60,10 @@ struct LoadContext {
   // When not empty, said instead of any error message (a declared field's own wording).
   std::string says;
   mutable int faults = 0;  // errors reported through this context so far
+  int faultsInRecord = 0;  // while a record's Loaded runs: the errors reported by its own fields
+  // The field whose own faults (reported at it, not inside it) are counted in watchedFaults.
+  std::string watched;
+  mutable int watchedFaults = 0;
 
   void Error(const std::string& message) const;
   void Warn(const std::string& message) const;
@@ -99,6 +104,11 @@ concept IsRecord = std::is_class_v<R> && requires(TypeBuilder<R>& b) { R::Reflec
 // The declared fields of a record type, built once.
 template <class R>
 const TypeInfo& RecordType();
+// An asset of a declared kind read from JSON in another file (a clip written out inside an animator):
+// its faults are named with the path of the field it stands in. Defined below.
+template <class T>
+  requires IsRecord<T> || requires { typename T::Source; }
+std::shared_ptr<T> LoadInlineAsset(const nlohmann::json& j, LoadContext& ctx);
 
 namespace detail {
 bool LoadNumber(const nlohmann::json& j, double& out, LoadContext& ctx);
@@ -322,6 +332,23 @@ struct FieldTraits<std::map<std::string, T>> {
   }
 };
 
+// A value that may be left out: empty then, and set when the file gives it.
+template <class T>
+struct FieldTraits<std::optional<T>> {
+  static void Load(std::optional<T>& f, const nlohmann::json& j, LoadContext& ctx) {
+    T value = f.value_or(T{});
+    if constexpr (IsRecord<T>) {
+      if (FieldTraits<T>::LoadUsable(value, j, ctx)) f = std::move(value);
+    } else {
+      const int before = ctx.faults;
+      FieldTraits<T>::Load(value, j, ctx);
+      if (ctx.faults == before) f = std::move(value);
+    }
+  }
+  static void Copy(std::optional<T>& d, const std::optional<T>& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const std::optional<T>& f) { return f ? FieldTraits<T>::Dump(*f) : nlohmann::json(); }
+};
+
 // A value kept as written, for what its own reader walks (a template's tree of objects).
 template <>
 struct FieldTraits<nlohmann::json> {
@@ -329,14 +356,26 @@ struct FieldTraits<nlohmann::json> {
   static void Copy(nlohmann::json& d, const nlohmann::json& s, CopyContext&) { d = s; }
   static nlohmann::json Dump(const nlohmann::json& f) { return f; }
 };
+// The same without a copy: the value inside the file being read, for a reader that walks it before the
+// file is let go (a scene's objects; thousands of them are not copied to be read once).
+template <>
+struct FieldTraits<const nlohmann::json*> {
+  static void Load(const nlohmann::json*& f, const nlohmann::json& j, LoadContext&) { f = &j; }
+  static void Copy(const nlohmann::json*& d, const nlohmann::json* const& s, CopyContext&) { d = s; }
+  static nlohmann::json Dump(const nlohmann::json* const& f) { return f ? *f : nlohmann::json(); }
+};
 
 template <class R>
 struct FieldTraits<R, std::enable_if_t<IsRecord<R>>> {
   // False when the record cannot be used; its faults are reported.
   static bool LoadUsable(R& f, const nlohmann::json& j, LoadContext& ctx, const char* skipKey = nullptr) {
     static const R defaults{};
+    const int before = ctx.faults;
     if (!detail::LoadRecord(RecordType<R>(), &f, &defaults, j, ctx, skipKey)) return false;
-    if constexpr (requires { R::Loaded(f, ctx); }) return R::Loaded(f, ctx);
+    if constexpr (requires { R::Loaded(f, ctx); }) {
+      ctx.faultsInRecord = ctx.faults - before;
+      return R::Loaded(f, ctx);
+    }
     return true;
   }
   static void Load(R& f, const nlohmann::json& j, LoadContext& ctx) {
@@ -399,6 +438,14 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
       f = nullptr;
       return;
     }
+    if constexpr (IsRecord<A> || requires { typename A::Source; }) {
+      // A declared kind may be written out in place of its path.
+      if (j.is_object()) {
+        f = LoadInlineAsset<A>(j, ctx);
+        if (!f) ctx.Error(std::string("the ") + A::kAssetKind + " written out here cannot be used");
+        return;
+      }
+    }
     if (!j.is_string()) {
       ctx.Error(std::string("expected an asset path, got ") + JsonTypeName(j));
       return;
@@ -448,6 +495,14 @@ class TypeBuilder {
       f.width = static_cast<int>(F::length());
     } else if constexpr (std::is_same_v<F, Quat>) {
       f.width = 3;
+    } else if constexpr (requires { typename F::value_type; } && std::is_same_v<F, std::optional<typename F::value_type>>) {
+      if constexpr (std::is_arithmetic_v<typename F::value_type> && !std::is_same_v<typename F::value_type, bool>) {
+        f.numbers = [](const void* p, double* out) {
+          const F& v = *static_cast<const F*>(p);
+          if (v) out[0] = static_cast<double>(*v);
+          return v ? 1 : 0;
+        };
+      }
     }
     last = name;
     for (auto& existing : info.fields) {
@@ -488,6 +543,13 @@ class TypeBuilder {
   TypeBuilder& Says(const std::string& message) {
     for (auto& f : info.fields) {
       if (f.name == last) f.says = message;
+    }
+    return *this;
+  }
+  // Records: a faulty value of the field declared last makes the record unusable, given or not.
+  TypeBuilder& Vital() {
+    for (auto& f : info.fields) {
+      if (f.name == last) f.vital = true;
     }
     return *this;
   }
@@ -579,9 +641,8 @@ const TypeInfo& RecordType() {
 }
 
 template <class T>
-std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& actx) {
-  LoadContext ctx;
-  ctx.file = actx.file;
+  requires IsRecord<T> || requires { typename T::Source; }
+std::shared_ptr<T> LoadInlineAsset(const nlohmann::json& j, LoadContext& ctx) {
   if constexpr (requires { typename T::Source; }) {
     // The file describes how to make the asset: the kind's Build makes it from what was read, faults
     // and all (ctx.faults counts them).
@@ -593,6 +654,13 @@ std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& 
     if (!FieldTraits<T>::LoadUsable(*asset, j, ctx, "kind")) return nullptr;
     return asset;
   }
+}
+
+template <class T>
+std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& actx) {
+  LoadContext ctx;
+  ctx.file = actx.file;
+  return LoadInlineAsset<T>(j, ctx);
 }
 
 // An asset of a declared kind from JSON given in code (tests, tools); faults are reported against

@@ -38,9 +38,11 @@ struct FieldInfo {
   double max = std::numeric_limits<double>::infinity();
   bool minExclusive = false;
   bool HasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
-  // Records only. When not empty the field must be given: "missing: <required>" otherwise, and the
-  // record cannot be used (nor can it when the field's value is faulty).
+  // Records only. When not empty the field must be given (null counts as not given): "missing:
+  // <required>" otherwise, and the record cannot be used (nor can it when the field's value is faulty).
   std::string required;
+  // Records only: a faulty value (anything inside it included) makes the record unusable.
+  bool vital = false;
   // Records only. When not empty, the message for any fault of the field's value ("%v": the value).
   std::string says;
   // Positional records only: how many entries of the list the field takes (3 for a Vec3).

@@ -11,6 +11,7 @@
 #include "engine/anim/AnimatorPlayback.h"
 #include "engine/anim/BlendWeights.h"
 #include "engine/core/ContentErrors.h"
+#include "engine/scene/Reflect.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "tests/support/ContentScope.h"
@@ -29,7 +30,7 @@ json StillClip(float x, float yaw = 0.0f, float length = 1.0f) {
 }
 
 std::shared_ptr<AnimatorController> Controller(const json& j) {
-    return AnimatorController::Parse(j, "test.json", nullptr);
+    return AssetFromJson<AnimatorController>(j, "test.json");
 }
 
 json TwoStates() {
@@ -163,7 +164,7 @@ TEST(ClipTest, SamplesLinearSmoothAndClamps) {
                                              {"interpolation", "smooth"},
                                              {"position", json::array({json::array({0, 0, 0, 0}), json::array({2, 10, 0, 0})})},
                                              {"rotation", json::array({json::array({0, 0, 0, 0}), json::array({2, 0, 90, 0})})}}})}};
-    auto clip = AnimationClip::Parse(j, "clip.json");
+    auto clip = AssetFromJson<AnimationClip>(j, "clip.json");
     ASSERT_EQ(clip->bones.size(), 2u);
     const struct {
         size_t bone;
@@ -198,7 +199,7 @@ TEST(ContentTest, BadDescriptionsAreReportedNotFatal) {
     };
     for (const auto& c : cases) {
         ContentErrors::Clear();
-        auto ctrl = AnimatorController::Parse(c.value, "bad.json", [](const std::string&) { return nullptr; });
+        auto ctrl = AssetFromJson<AnimatorController>(c.value, "bad.json");
         EXPECT_GT(ContentErrors::Count(), 0u) << c.name;
         for (const auto& e : ContentErrors::All()) EXPECT_EQ(e.file.substr(0, 8), "bad.json") << c.name;
         if (ctrl) {
@@ -208,6 +209,43 @@ TEST(ContentTest, BadDescriptionsAreReportedNotFatal) {
             p.Evaluate(pose);
         }
     }
+}
+
+// Misspelt and faulty fields deep inside an animator (its states, blend trees and the clips written out
+// in it) are named with their whole path in the animator's file.
+TEST(ContentTest, NestedFaultsAreNamedWithTheirPath) {
+    test::ContentScope content;
+    json j = TwoStates();
+    j["states"][0]["speeed"] = 2;
+    j["states"][1]["clip"]["bones"][0]["rotaton"] = json::array();
+    j["states"][1]["clip"]["bones"][0]["position"].push_back(json::array({1, 2, 3}));
+    j["states"].push_back(json{{"name", "Blend"},
+                               {"blendTree", {{"parameterX", "speedMultiplier"},
+                                              {"clips", json::array({json{{"clip", StillClip(1)}, {"positon", {0, 0}}}})}}}});
+    const auto ctrl = AssetFromJson<AnimatorController>(j, "Anim/Nested.json");
+    ASSERT_TRUE(ctrl);
+    const struct {
+        const char* field;
+        const char* words;
+        bool warning;
+    } expected[] = {{"states[0].speeed", "did you mean \"speed\"", true},
+                    {"states[1].clip.bones[0].rotaton", "did you mean \"rotation\"", true},
+                    {"states[1].clip.bones[0].position[1]", "expected [time, value (3 numbers)]", false},
+                    {"states[2].blendTree.clips[0].positon", "did you mean \"position\"", true},
+                    {"states[2].blendTree.clips[0].position", "missing", false}};
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const auto& r : ContentErrors::All()) {
+            found = found || (r.file == "Anim/Nested.json" && r.field == e.field &&
+                              r.message.find(e.words) != std::string::npos && r.warning == e.warning);
+        }
+        EXPECT_TRUE(found) << e.field;
+    }
+    // What could be read still plays: the bad key is left out, the blend tree without usable clips is empty.
+    ASSERT_EQ(ctrl->states.size(), 3u);
+    EXPECT_EQ(ctrl->states[1].motions.at(0).clip->bones.at(0).position.size(), 1u);
+    EXPECT_TRUE(ctrl->states[2].blendTree);
+    EXPECT_TRUE(ctrl->states[2].motions.empty());
 }
 
 TEST(AnimatorComponentTest, WritesBonesWhileEnabledOnly) {

@@ -52,7 +52,7 @@ struct Clip {
   static void Reflect(TypeBuilder<Clip>& t) {
     t.Field("length", &Clip::length).Above(0);
     t.Field("copies", &Clip::copies).Range(1, 16).Says("expected a whole number from 1 to 16, got %v");
-    t.Field("bones", &Clip::bones);
+    t.Field("bones", &Clip::bones).Required("a clip lists its bones");
     t.Field("marks", &Clip::marks);
   }
 };
@@ -78,6 +78,7 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordFaults : public test::ContentFixture, public testing::WithParamInterface<BadCase> {};
 
+// Every case leaves the clip usable: none breaks what the clip itself requires.
 TEST_P(RecordFaults, AreNamedWithTheirPathAndLeaveTheRestLoaded) {
   const BadCase& c = GetParam();
   nlohmann::json j = Sound();
@@ -160,6 +161,12 @@ TEST_F(Records, ARecordNotOfItsFormIsUnusable) {
   Clip clip;
   EXPECT_FALSE(FieldTraits<Clip>::LoadUsable(clip, nlohmann::json::array({1, 2}), ctx));
   EXPECT_TRUE(Reported("Anim/Test.json", ""));
+  // A required list: its own value must be a list (a left-out entry inside it is no fault of the clip's).
+  EXPECT_FALSE(FieldTraits<Clip>::LoadUsable(clip, nlohmann::json::parse(R"({"bones": 5})"), ctx));
+  EXPECT_TRUE(Reported("Anim/Test.json", "bones"));
+  ContentErrors::Clear();
+  EXPECT_FALSE(FieldTraits<Clip>::LoadUsable(clip, nlohmann::json::parse(R"({"length": 2, "bones": null})"), ctx));
+  EXPECT_TRUE(Reported("Anim/Test.json", "bones"));
   Key key;
   ctx.field = "key";
   EXPECT_FALSE(FieldTraits<Key>::LoadUsable(key, nlohmann::json::object(), ctx));
