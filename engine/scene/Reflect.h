@@ -111,6 +111,11 @@ template <class T>
 std::shared_ptr<T> LoadInlineAsset(const nlohmann::json& j, LoadContext& ctx);
 
 namespace detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class U>
+struct IsOptional<std::optional<U>> : std::true_type {};
+
 bool LoadNumber(const nlohmann::json& j, double& out, LoadContext& ctx);
 bool LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx, const char* what);
 nlohmann::json DumpFloats(const float* v, int n);
@@ -495,7 +500,7 @@ class TypeBuilder {
       f.width = static_cast<int>(F::length());
     } else if constexpr (std::is_same_v<F, Quat>) {
       f.width = 3;
-    } else if constexpr (requires { typename F::value_type; } && std::is_same_v<F, std::optional<typename F::value_type>>) {
+    } else if constexpr (detail::IsOptional<F>::value) {
       if constexpr (std::is_arithmetic_v<typename F::value_type> && !std::is_same_v<typename F::value_type, bool>) {
         f.numbers = [](const void* p, double* out) {
           const F& v = *static_cast<const F*>(p);
