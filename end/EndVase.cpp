@@ -1,7 +1,9 @@
 #include "end/EndVase.h"
 
 #include "engine/fracture/FractureService.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Haptics.h"
+#include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
 #include "events/GameEvents.h"
 #include "ui/UIInGameCanvas.h"
@@ -28,9 +30,40 @@ bool EndVase::OnStruckByHand(const HandStrike& strike) {
   return true;
 }
 
+namespace {
+
+// One vase bursts per frame of a world; the rest wait their turn.
+bool TakeBurstTurn() {
+  static const cw::World* world = nullptr;
+  static int64_t frame = -1;
+  const cw::World* now = cw::World::Current();
+  if (world == now && frame == cw::Time::frameCount()) return false;
+  world = now;
+  frame = cw::Time::frameCount();
+  return true;
+}
+
+}  // namespace
+
 void EndVase::BreakVase() {
   if (broken) return;
   broken = true;
+  if (TakeBurstTurn()) {
+    Shatter();
+  } else {
+    StartSequence(ShatterInTurn());
+  }
+}
+
+cw::Sequence EndVase::ShatterInTurn() {
+  do {
+    co_await cw::NextFrame();
+  } while (!TakeBurstTurn());
+  Shatter();
+}
+
+void EndVase::Shatter() {
+  shattered = true;
   // A plain break with the vase's own fracture settings: its body goes, its pieces tumble.
   cw::FractureService::Break(*Owner());
   if (pickupParticles) pickupParticles->SetActive(true);

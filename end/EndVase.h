@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/Sequence.h"
 #include "obstacles/HandStrike.h"
 
 class EndVase : public StruckByHand {
@@ -22,11 +23,20 @@ class EndVase : public StruckByHand {
 
   // The first touch of its body (tagged "Vase") smashes it.
   bool OnStruckByHand(const HandStrike& strike) override;
+  // Broken from now on. Its pieces and sparkle show at once, or, when another vase has already burst
+  // this frame, in the first frame with none: a sweep through a cluster lets its pieces in one vase a
+  // frame (a frame or two late, unseen) instead of all at once into one costly physics step.
   void BreakVase();
   bool IsBroken() const { return broken; }
+  // Its pieces are out (false while it waits for its frame).
+  bool IsShattered() const { return shattered; }
 
   static void Reflect(cw::TypeBuilder<EndVase>& t);
 
  private:
+  void Shatter();
+  cw::Sequence ShatterInTurn();
+
   bool broken = false;
+  bool shattered = false;
 };

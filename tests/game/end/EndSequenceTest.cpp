@@ -133,6 +133,36 @@ TEST_F(EndSequenceTest, AVaseBreaksOnceIntoPiecesAndSparkles) {
   EXPECT_TRUE(endVase->IsBroken());
 }
 
+// A sweep through a cluster: every vase struck counts as broken at once, and their pieces come out one
+// vase a frame, in the order they were struck.
+TEST_F(EndSequenceTest, VasesStruckInOneFrameBurstOneAFrame) {
+  auto vaseTemplate = cw::Assets::Load<cw::Template>("End/Vase");
+  ASSERT_NE(vaseTemplate, nullptr);
+  std::vector<EndVase*> vases;
+  for (int i = 0; i < 3; ++i) {
+    cw::SceneObject* vase = vaseTemplate->Instantiate(cw::Vec3(4.0f * i, 0, 20), cw::kIdentity, game->Owner());
+    vases.push_back(vase->GetComponent<EndVase>());
+    ASSERT_NE(vases.back(), nullptr);
+  }
+  Frames(1);
+  const auto piecesOut = [](const EndVase* v) {
+    const auto* f = v->Owner()->FindChild("Body")->GetComponent<cw::Fracturable>();
+    return f->IsBroken() && f->PiecesRoot() && f->PiecesRoot()->ActiveInHierarchy() &&
+           !v->Owner()->FindChild("Body")->ActiveInHierarchy() && v->pickupParticles->ActiveInHierarchy();
+  };
+  for (EndVase* v : vases) v->BreakVase();
+  for (EndVase* v : vases) EXPECT_TRUE(v->IsBroken());
+  EXPECT_TRUE(piecesOut(vases[0]));
+  EXPECT_FALSE(vases[1]->IsShattered());
+  EXPECT_FALSE(vases[2]->IsShattered());
+  EXPECT_TRUE(vases[1]->Owner()->FindChild("Body")->ActiveInHierarchy());  // still standing, a frame late
+  Frames(1);
+  EXPECT_TRUE(piecesOut(vases[1]));
+  EXPECT_FALSE(vases[2]->IsShattered());
+  Frames(1);
+  EXPECT_TRUE(piecesOut(vases[2]));
+}
+
 TEST_F(EndSequenceTest, TheSlideBreaksTheWallsItReachesAndTheLastOneSetsTheMultiplier) {
   auto platformTemplate = cw::Assets::Load<cw::Template>("End/EndPlatform");
   ASSERT_NE(platformTemplate, nullptr);
