@@ -1,5 +1,7 @@
 #include "engine/render/Frustum.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 namespace cw {
@@ -29,6 +31,15 @@ bool Frustum::Contains(Vec3 point) const {
         if (glm::dot(Vec3(p), point) + p.w < 0.0f) return false;
     }
     return true;
+}
+
+Bounds ShadowReach(const Bounds& caster, Vec3 lightDirection, float floorY) {
+    const Vec3 dir = SafeNormalize(lightDirection, Vec3(0.0f, -1.0f, 0.0f));
+    constexpr float kEndless = 1e6f;  // farther than any view reaches
+    const float drop = caster.Max().y - floorY;
+    const float length = dir.y < -0.02f ? std::max(drop, 0.0f) / -dir.y : kEndless;
+    const Vec3 shift = dir * length;
+    return Bounds::FromMinMax(glm::min(caster.Min(), caster.Min() + shift), glm::max(caster.Max(), caster.Max() + shift));
 }
 
 float DistanceToBounds(const Bounds& box, Vec3 point) {

@@ -18,6 +18,11 @@ private:
     std::array<Vec4, 6> planes_;  // xyz normal pointing inside, w offset
 };
 
+// The box that holds every shadow `caster` can throw along the light's direction onto anything at or
+// above `floorY`: its bounds swept along the light until their top has passed below the floor. A light
+// that barely falls (or rises) throws shadows without end: the sweep then reaches as far as floats go.
+Bounds ShadowReach(const Bounds& caster, Vec3 lightDirection, float floorY);
+
 // Distance from `point` to the nearest point of `box` (0 inside it).
 float DistanceToBounds(const Bounds& box, Vec3 point);
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Time.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/mesh/Primitives.h"
@@ -68,6 +70,54 @@ TEST_F(SceneRender, LayerCullDistancesLimitDrawingPerLayer) {
     table[8] = -3.0f;
     cam->SetLayerCullDistances(table);
     EXPECT_FLOAT_EQ(cam->CullDistanceForLayer(8), 500.0f);
+}
+
+// Only casters whose shadow can fall on something in view go into the shadow map. The camera looks
+// along +z, the light falls forward at 45 degrees, a ground slab in view receives.
+TEST_F(SceneRender, ShadowCastersAreThoseWhoseShadowCanReachTheView) {
+    Camera* cam = MakeCamera();
+    MeshRenderer* ground = Box("ground", Vec3(0, -3, 20));
+    ground->Owner()->transform.SetLocalScale(Vec3(40.0f, 1.0f, 40.0f));
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool casts;
+    };
+    const Case cases[] = {{"in view", {0, 2, 20}, true},
+                          {"behind the camera, shadow falls behind it", {0, 2, -30}, false},
+                          {"behind the camera, high: its shadow falls ahead into view", {0, 40, -10}, true},
+                          {"off to the side", {200, 2, 20}, false},
+                          {"above the view, its shadow falls into view", {0, 30, 5}, true},
+                          {"beyond the far clip", {0, 2, 700}, false}};
+    std::vector<std::pair<const Case*, MeshRenderer*>> made;
+    for (const auto& c : cases) {
+        made.push_back({&c, Box(c.name, c.at)});
+        made.back().second->receiveShadows = false;
+    }
+    MeshRenderer* notCasting = Box("in view, casting nothing", Vec3(1, 2, 20));
+    notCasting->castShadows = false;
+    world.Frame(1.0f / 60.0f);
+    const Mat4 everywhere = glm::orthoLH_NO(-1e4f, 1e4f, -1e4f, 1e4f, -1e4f, 1e4f);
+    const Vec3 light = glm::normalize(Vec3(0, -1, 1));
+    const auto visible = Renderer::CollectVisible(*cam, 1.0f);
+    std::vector<MeshRenderer*> casters;
+    Renderer::CollectShadowCasters(*cam, 1.0f, everywhere, light, visible, casters);
+    for (const auto& [c, r] : made) EXPECT_EQ(Has(casters, r), c->casts) << c->name;
+    EXPECT_TRUE(Has(casters, ground));
+    EXPECT_FALSE(Has(casters, notCasting));
+
+    // Outside the light's frustum nothing casts, whatever the view.
+    Renderer::CollectShadowCasters(*cam, 1.0f, glm::orthoLH_NO(500.0f, 600.0f, -1.0f, 1.0f, -1.0f, 1.0f), light, visible,
+                                   casters);
+    EXPECT_TRUE(casters.empty());
+    // A light that barely falls throws shadows without end: the box off to the side casts along it.
+    Renderer::CollectShadowCasters(*cam, 1.0f, everywhere, Vec3(-1, 0, 0), visible, casters);
+    EXPECT_TRUE(Has(casters, made[3].second));
+    // With no receiver in view no shadow can be seen, and nothing is drawn into the map.
+    ground->receiveShadows = false;
+    notCasting->receiveShadows = false;
+    Renderer::CollectShadowCasters(*cam, 1.0f, everywhere, light, visible, casters);
+    EXPECT_TRUE(casters.empty());
 }
 
 TEST_F(SceneRender, InactiveDisabledAndTemplateRenderersAreNotDrawn) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -121,6 +122,31 @@ void Renderer::CollectVisible(const Camera& camera, float aspect, std::vector<Me
     }
 }
 
+void Renderer::CollectShadowCasters(const Camera& camera, float aspect, const Mat4& lightViewProj, Vec3 lightDirection,
+                                    const std::vector<MeshRenderer*>& visible, std::vector<MeshRenderer*>& out) {
+    out.clear();
+    // A shadow shows only on a receiver in view, and none lies below the lowest of them.
+    float floorY = std::numeric_limits<float>::infinity();
+    for (const MeshRenderer* r : visible) {
+        if (r->receiveShadows) floorY = std::min(floorY, r->WorldBounds().Min().y);
+    }
+    if (!(floorY < std::numeric_limits<float>::infinity())) return;
+    const Frustum lightFrustum(lightViewProj);
+    const Frustum view(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
+    const Vec3 eye = camera.Owner()->transform.DrawnPosition();
+    for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
+        if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r) || !r->DrawnMesh()) continue;
+        const Bounds bounds = r->WorldBounds();
+        // What its layer's cull distance hides casts no shadow either: no shadow without its object.
+        if (DistanceToBounds(bounds, eye) > camera.CullDistanceForLayer(r->Owner()->layer)) continue;
+        if (!lightFrustum.Intersects(bounds)) continue;
+        // Nor does one whose shadow cannot reach the view (pieces flying behind the camera or off to
+        // the side: on the end platform they were most of the shadow pass).
+        if (!view.Intersects(ShadowReach(bounds, lightDirection, floorY))) continue;
+        out.push_back(r);
+    }
+}
+
 void Renderer::OnRender() {
     if (!ready_) return;
     if (window_) window_->MakeCurrent();
@@ -185,6 +211,9 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         const Color horizon = sky ? LerpColor(sky->GetColor("_Color2"), sky->color, 0.3f) : camera->backgroundColor;
         fogColor_ = Rgb(horizon);
 
+        CollectVisible(*camera, aspect, visible_);
+        stats_.visibleRenderers = static_cast<int>(visible_.size());
+
         // Shadows from the main light, over what the camera sees out to the shadow distance.
         Light* light = Light::Main();
         const bool shadowsOn = light && light->shadows && light->intensity > 0.0f && light->shadowStrength > 0.0f &&
@@ -193,15 +222,7 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         if (shadowsOn) {
             lightViewProj = ShadowMap::FitLight(light->Direction(), glm::inverse(viewProj), camera->nearClip, camera->farClip,
                                                 QualitySettings::ShadowDistance(), shadowMap_->Size());
-            const Frustum lightFrustum(lightViewProj);
-            casters_.clear();
-            for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
-                if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r) || !r->DrawnMesh()) continue;
-                const Bounds bounds = r->WorldBounds();
-                // What its layer's cull distance hides casts no shadow either: no shadow without its object.
-                if (DistanceToBounds(bounds, eye) > camera->CullDistanceForLayer(r->Owner()->layer)) continue;
-                if (lightFrustum.Intersects(bounds)) casters_.push_back(r);
-            }
+            CollectShadowCasters(*camera, aspect, lightViewProj, light->Direction(), visible_, casters_);
             DrawShadows(lightViewProj, casters_);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, widthPx, heightPx);
@@ -213,8 +234,6 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
 
         opaque_.clear();
         transparent_.clear();
-        CollectVisible(*camera, aspect, visible_);
-        stats_.visibleRenderers = static_cast<int>(visible_.size());
         drawnModels_.clear();  // the shadow pass is done with its matrices
         drawnModels_.reserve(visible_.size());
         for (MeshRenderer* r : visible_) {

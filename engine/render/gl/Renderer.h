@@ -55,6 +55,12 @@ public:
     // The same into a list kept by the caller (cleared first), so a frame allocates nothing.
     static void CollectVisible(const Camera& camera, float aspect, std::vector<MeshRenderer*>& out);
 
+    // The renderers that cast into the shadow map: casting, drawn, within their layer's cull distance,
+    // inside the light's frustum, and with a shadow that can fall on something in view (`visible`:
+    // what the camera draws; ShadowReach down to the lowest shadow receiver among them). CPU only.
+    static void CollectShadowCasters(const Camera& camera, float aspect, const Mat4& lightViewProj, Vec3 lightDirection,
+                                     const std::vector<MeshRenderer*>& visible, std::vector<MeshRenderer*>& out);
+
     // What the screen interface draws after the scene. Unset, the world's UiSystem (if any) is asked.
     void SetUiSource(std::function<void(UiDrawList&, int, int)> source) { uiSource_ = std::move(source); }
 
