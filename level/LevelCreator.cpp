@@ -1,6 +1,7 @@
 #include "level/LevelCreator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "engine/core/ContentJson.h"
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
+#include "engine/physics/colliders/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -17,10 +19,13 @@
 #include "engine/scene/Template.h"
 #include "events/GameEvents.h"
 #include "events/GameState.h"
+#include "hand/InputController.h"
 #include "end/EndPlatform.h"
 #include "level/LevelContentCheck.h"
+#include "level/PlankReach.h"
 #include "track/RoadMeshCreator.h"
 #include "obstacles/PathCutter.h"
+#include "obstacles/PlankObstacle.h"
 #include "runner/PlayerScript.h"
 #include "runner/RunnerContentCheck.h"
 #include "ui/UIMainMenuCanvas.h"
@@ -317,6 +322,21 @@ void LevelCreator::PlaceItem(cw::SceneObject* item, float distance, PositionType
   RemoveRoll(item);
 }
 
+void LevelCreator::JudgePlankSides(cw::SceneObject& item, float distance) {
+  auto* gap = item.GetComponent<PlankObstacle>();
+  cw::SceneObject* plank = gap ? gap->plank.Get() : nullptr;
+  const InputController* hand = built.runner ? built.runner->inputController.Get() : nullptr;
+  if (!plank || !hand || !pathHolder) return;
+  const cw::BoxCollider* box = plank->GetComponent<cw::BoxCollider>();
+  const float halfWidth = box ? 0.5f * box->size.x * std::fabs(plank->transform.LocalScale().x) : 0.0f;
+  cw::Vec3 local = plank->transform.LocalPosition();
+  for (const bool right : {true, false}) {
+    local.x = right ? PlankObstacle::kStartOffset : -PlankObstacle::kStartOffset;
+    const bool reachable = plank_reach::HandGetsOutside(*pathHolder, distance, item, local, halfWidth, *hand);
+    (right ? gap->canStartRight : gap->canStartLeft) = reachable;
+  }
+}
+
 void LevelCreator::PlaceEndPlatform(const LevelDefiner& level) {
   const float e = pathHolder->Length() - 3.0f;
   cw::SceneObject* platform = level.endPlatform->Instantiate(pathHolder->PointAtDistance(e, cw::EndOfPath::Loop),
@@ -381,6 +401,7 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
                                                 LevelRoot());
         obstacleInstance = copy;
         PlaceItem(copy, d, item.posType, level->xLimit);
+        JudgePlankSides(*copy, d);
         placedKinds[copy->InstanceId()] = static_cast<int32_t>(item.prefabType);
         ++itemsPlaced;
         if (IsGap(item.prefabType)) {

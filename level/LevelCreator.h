@@ -86,6 +86,8 @@ class LevelCreator : public cw::Component {
   cw::Sequence CreateLevelRoutine(std::shared_ptr<const LevelDefiner> level);
   cw::SceneObject* LevelRoot() const;
   void PlaceItem(cw::SceneObject* item, float distance, LevelDefiner::PositionType posType, float xLimit);
+  // A plank gap: tells its plank which start sides the hand can get round on this stretch of track.
+  void JudgePlankSides(cw::SceneObject& item, float distance);
   void ColorSky() const;
   void PlaceEndPlatform(const LevelDefiner& level);
   std::string Where() const;

@@ -26,7 +26,10 @@ void PlankObstacle::OnStart() {
   if (!p) return;
 
   cw::Vec3 local = p->transform.LocalPosition();
-  local.x = r < 5 ? kStartOffset : -kStartOffset;
+  bool right = r < 5;
+  // On a bend one side can lie past the hand's reach: a plank nobody could push in would lose the level.
+  if (right ? !canStartRight && canStartLeft : !canStartLeft && canStartRight) right = !right;
+  local.x = right ? kStartOffset : -kStartOffset;
   p->transform.SetLocalPosition(local);
 
   plankMR = p->GetComponent<cw::MeshRenderer>();

@@ -2,7 +2,8 @@
 // into the middle. Its rigid body slides only along the obstacle's sideways axis, on any heading of the
 // track (SlideLock); in place (|local x| <= 1.25) it shows plankCorrect and, the first time, pays 5 points
 // and settles into the middle, where it stays put: nothing the runner or the hand does shoves it out
-// again. Out of place it shows plankWrong.
+// again. Out of place it shows plankWrong. Each side is drawn one time in two, except that a side the
+// level builder found out of the hand's reach gives way to the other.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -28,6 +29,10 @@ class PlankObstacle : public cw::Component {
   cw::Color plankCorrect{1.0f, 1.0f, 1.0f, 1.0f};
   bool plankCorrectFlag = false;
   bool scoreGiven = false;
+  // Which start sides the hand can get round, as the level builder judged them from the bend the plank
+  // lies on (both, when nobody judged). A side it cannot reach gives way to the other one.
+  bool canStartRight = true;
+  bool canStartLeft = true;
 
   void OnStart() override;
   void OnUpdate() override;

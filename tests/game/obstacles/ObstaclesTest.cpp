@@ -176,6 +176,33 @@ TEST_F(Obstacles, APlankStartsOnTheSideItsDrawPicks) {
   }
 }
 
+// A side the level builder judged out of the hand's reach gives way to the other; the draw is the same.
+TEST_F(Obstacles, APlankSideOutOfTheHandsReachGivesWayToTheOther) {
+  const struct {
+    bool right, left;
+    const char* expect;  // "draw": the side the draw picks, else the one side left
+  } cases[] = {{false, true, "left"}, {true, false, "right"}, {false, false, "draw"}};
+  for (const auto& c : cases) {
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+      SCOPED_TRACE(testing::Message() << "right " << c.right << " left " << c.left << " seed " << seed);
+      cw::Random::Seed(seed);
+      const int r = cw::Random::Range(0, 10);
+      const float next = cw::Random::Value();
+      cw::Random::Seed(seed);
+      PlankObstacle* p = MakePlank(0.0f);
+      p->canStartRight = c.right;
+      p->canStartLeft = c.left;
+      world->Frame(kDt);
+      const std::string side(c.expect);
+      const float expected = side == "right" ? 8.0f : side == "left" ? -8.0f : (r < 5 ? 8.0f : -8.0f);
+      EXPECT_FLOAT_EQ(p->plank->transform.LocalPosition().x, expected);
+      EXPECT_FLOAT_EQ(cw::Random::Value(), next) << "the one draw is taken whatever the sides";
+      cw::SceneObject::Destroy(p->Owner());
+      world->Frame(kDt);
+    }
+  }
+}
+
 TEST_F(Obstacles, APlankWithoutItsPlankStillDrawsAndDoesNothingElse) {
   cw::Random::Seed(7);
   cw::Random::Range(0, 10);

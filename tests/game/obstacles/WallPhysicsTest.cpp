@@ -100,6 +100,35 @@ INSTANTIATE_TEST_SUITE_P(Items, WallsAtRest,
                          ::testing::ValuesIn(gametest::ShippedKindNames({"Wall", "Shield", "Plank"})),
                          cw::test::CaseName());
 
+// A gap's plank lies half over the road's edge. Where the road is banked or sags under it, it must not
+// be shoved aside by the road or by pieces flying off a wall: nudged outwards it soon lies past where the
+// hand can get round it, and the gap can no longer be bridged.
+TEST_F(WallPhysics, AGapPlankLeftAloneStaysWhereItStarts) {
+  cw::SceneObject* ground = cw::Scene::Current().RootObjects().front();
+  for (const float bank : {-4.0f, 4.0f}) {
+    SCOPED_TRACE(testing::Message() << "bank " << bank);
+    ground->transform.SetEuler({0.0f, 0.0f, bank});
+    cw::SceneObject* root = Place("GapPlank");
+    ASSERT_NE(root, nullptr);
+    auto* gap = root->GetComponent<PlankObstacle>();
+    ASSERT_TRUE(gap && gap->plank);
+    RunFor(0.05f);
+    const float start = gap->plank->transform.LocalPosition().x;
+    ASSERT_NEAR(std::fabs(start), PlankObstacle::kStartOffset, 1e-3f);
+    // A piece thrown across its end on the way off the track.
+    cw::SceneObject* piece = Place("Pieces/CubeSky");
+    ASSERT_NE(piece, nullptr);
+    const float side = start > 0.0f ? 1.0f : -1.0f;
+    piece->transform.SetPosition({side * 4.0f, 0.8f, 2.0f});
+    piece->GetComponent<cw::RigidBody>()->SetVelocity({side * 20.0f, 0.0f, 0.0f});
+    RunFor(2.0f);
+    EXPECT_NEAR(gap->plank->transform.LocalPosition().x, start, 0.02f);
+    cw::SceneObject::Destroy(root);
+    cw::SceneObject::Destroy(piece);
+    RunFor(0.05f);
+  }
+}
+
 TEST_F(WallPhysics, AHandSweptThroughAWallScoresEachPieceOnce) {
   cw::SceneObject* wall = Place("CubesWall_4x3");
   ASSERT_NE(wall, nullptr);
