@@ -54,11 +54,17 @@ class GapContentTest : public cw::test::GameWorldTest {
     return o;
   }
 
-  // The runner's ground test: a ray down from height 2, ground only above -1.
+  // The runner's ground test: a ray down from height 2, ground only above -1, against the layers the
+  // shipped runner stands on.
   bool Ground(float x, float along) const {
     cw::RaycastHit hit;
     const cw::Vec3 p = At(x, along);
-    return cw::Physics::Raycast({p.x, 2, p.z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+    return cw::Physics::Raycast({p.x, 2, p.z}, {0, -1, 0}, hit, 3.0f, RunnersGround(), false);
+  }
+  static cw::LayerMask RunnersGround() {
+    auto runner = cw::Assets::Load<cw::Template>("Runner/Player");
+    const PlayerScript* player = runner && runner->Root() ? runner->Root()->GetComponent<PlayerScript>() : nullptr;
+    return player ? player->groundMask : cw::LayerMask::Of(kGround);
   }
   bool GapWalkable() const { return Ground(0, 38.6f) && Ground(0, 40.0f) && Ground(0, 41.4f); }
   bool GapOpen() const { return !Ground(0, 38.6f) && !Ground(0, 40.0f) && !Ground(0, 41.4f); }
