@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Time.h"
 #include "engine/path/PathHolder.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -18,9 +17,9 @@ namespace cw::autoplay {
 
 namespace {
 // Parts of an item looked at to decide whether it is in view: its root and a few of its bodies, taken
-// again every few frames (and at once when one of them has gone).
+// again when one of them has gone. Nothing else adds bodies to an item before it is seen: its pieces
+// come loose (or a vase's shards appear) only once the hand has struck it.
 constexpr size_t kViewSamples = 12;
-constexpr int64_t kResampleFrames = 10;
 }  // namespace
 
 bool SceneView::Update(double now) {
@@ -74,13 +73,12 @@ void SceneView::ReadItems() {
 
 bool SceneView::SeenNow(const SceneObject& item) {
   if (InView(item.transform.Position(), item.layer)) return true;
-  const int64_t frame = Time::frameCount();
   ViewSamples& samples = samples_[item.InstanceId()];
-  bool fresh = !samples.objects.empty() && frame - samples.frame < kResampleFrames;
+  bool fresh = samples.taken;
   for (size_t i = 0; fresh && i < samples.objects.size(); ++i) fresh = !samples.objects[i].IsGone();
   if (!fresh) {
     samples.objects.clear();
-    samples.frame = frame;
+    samples.taken = true;
     const auto bodies = item.GetComponentsInChildren<RigidBody>();
     const size_t step = std::max<size_t>(1, bodies.size() / kViewSamples);
     for (size_t i = 0; i < bodies.size(); i += step) samples.objects.emplace_back(bodies[i]->Owner());

@@ -64,11 +64,11 @@ class SceneView {
   // Whether an item is in view: its own place or any of a sample of its bodies.
   bool SeenNow(const SceneObject& item);
 
-  // The bodies of an item not seen yet that are looked at, kept for a few frames: walking a wall's
-  // tree for them every frame cost more than the rest of the frame.
+  // The bodies of an item not seen yet that are looked at, kept while they last: walking a wall's tree
+  // (or the end platform's 800 bricks) for them every frame cost more than the rest of the frame.
   struct ViewSamples {
     std::vector<Ref<SceneObject>> objects;
-    int64_t frame = 0;  // when they were taken
+    bool taken = false;
   };
 
   PlayerScript* runner_ = nullptr;
