@@ -117,21 +117,34 @@ Aim HandPlan::Next(const SceneView& view) {
 
 void HandPlan::ReadLane(const SceneView& view) {
   lane_.clear();
+  placesNext_.clear();
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
     for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
       if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
-      const Vec3 p = piece->Owner()->transform.Position();
-      const float along = view.Path()->ClosestDistance(p);
-      const float ahead = view.AheadAt(along);
+      const Transform& t = piece->Owner()->transform;
+      const Vec3 p = t.Position();
+      const int32_t id = piece->InstanceId();
+      auto known = places_.find(id);
+      PathPlace place;
+      if (known != places_.end() && known->second.version == t.Version()) {
+        place = known->second;
+      } else {
+        place.version = t.Version();
+        place.along = view.Path()->ClosestDistance(p);
+        place.off = view.OffPathAt(p, place.along);
+        place.road = view.Path()->PointAtDistance(place.along, EndOfPath::Stop).y;
+      }
+      placesNext_.emplace(id, place);
+      const float ahead = view.AheadAt(place.along);
       if (ahead < -0.5f || ahead > kHorizon) continue;
-      if (std::fabs(view.OffPathAt(p, along)) > kLaneHalfWidth) continue;
+      if (std::fabs(place.off) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
-      const float road = view.Path()->PointAtDistance(view.Runner()->distanceTravelled + ahead, EndOfPath::Stop).y;
-      if (p.y < road - 0.6f) continue;
-      lane_.push_back({ahead, view.ToHandFrame(p).z, p.y - road, wall.object->InstanceId()});
+      if (p.y < place.road - 0.6f) continue;
+      lane_.push_back({ahead, view.ToHandFrame(p).z, p.y - place.road, wall.object->InstanceId()});
     }
   }
+  places_.swap(placesNext_);
 }
 
 float HandPlan::NearestThreat() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "autoplay/HumanLimits.h"
@@ -41,6 +42,15 @@ class HandPlan {
     int32_t item = 0;    // the wall it belongs to
   };
   void ReadLane(const SceneView& view);
+  // Where a piece lies on the path, kept while its pose is unchanged: most pieces in view stand still,
+  // and finding each one's place on the path every frame was most of the plan's cost.
+  struct PathPlace {
+    uint64_t version = 0;  // the piece's transform version it was read at
+    float along = 0.0f;    // distance along the path
+    float off = 0.0f;      // across the path from its middle
+    float road = 0.0f;     // height of the road's middle there
+  };
+  std::unordered_map<int32_t, PathPlace> places_, placesNext_;
   // How far ahead the nearest of them is (very far: none); notes its wall.
   float NearestThreat();
   // Wipes the lane clear of every wall's pieces, nearest rows first.
