@@ -101,7 +101,9 @@ TEST_P(RecordFaults, AreNamedWithTheirPathAndLeaveTheRestLoaded) {
   EXPECT_FLOAT_EQ(clip.length, c.length);
   EXPECT_EQ(clip.copies, c.copies);
   ASSERT_EQ(clip.bones.size(), c.bones);
-  if (c.bones > 0) EXPECT_EQ(clip.bones[0].keys.size(), c.keys);
+  if (c.bones > 0) {
+    EXPECT_EQ(clip.bones[0].keys.size(), c.keys);
+  }
   EXPECT_EQ(clip.marks.size(), c.marks);
 }
 
