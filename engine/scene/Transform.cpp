@@ -156,8 +156,10 @@ const Transform::StepPoses* Transform::StepBlend() const {
   if (!c.keepStepPoses) return nullptr;
   for (const Transform* t = this; t; t = t->owner->parent ? &t->owner->parent->transform : nullptr) {
     const StepPoses* s = t->steps.get();
-    // Not moved by the last step, or moved since by something else: what is above decides.
-    if (!s || s->stepTime != c.fixedTime || s->version != t->version) continue;
+    // Not moved by the last step, or moved since by something else: what is above decides. A new
+    // version with the same pose (a piece shrinking away) keeps the blend.
+    if (!s || s->stepTime != c.fixedTime) continue;
+    if (s->version != t->version && (t->Position() != s->position || t->Rotation() != s->rotation)) continue;
     if (s->blendTime != c.time) {
       const float f = Time::stepFraction();
       const Vec3 p = Lerp(s->positionBefore, s->position, f);

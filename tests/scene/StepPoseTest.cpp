@@ -150,6 +150,16 @@ TEST_F(StepPoseTest, AStepAfterATeleportBlendsFromTheNewPlace) {
   ExpectNear(runner->transform.DrawnPosition(), Vec3(50.5f, 0.0f, 0.0f));
 }
 
+// A change of scale alone (a piece shrinking away between steps) is no move: the blend goes on.
+TEST_F(StepPoseTest, AScaleChangeKeepsTheBlend) {
+  world.Frame(kStep);
+  world.Frame(kStep / 2.0f);
+  runner->transform.SetLocalScale(Vec3(0.5f));
+  ExpectNear(runner->transform.DrawnPosition(), Vec3(0.5f, 0.0f, 0.0f));
+  // The rider's real place shrinks in towards the runner; the blend moves it as it moves him.
+  ExpectNear(rider->transform.DrawnPosition(), Vec3(0.5f, 0.0f, 1.0f));
+}
+
 // Without drawing (headless) nothing is kept and the drawn pose is the real one.
 TEST_F(StepPoseTest, NothingIsKeptWhenFramesAreNotDrawn) {
   Time::State().keepStepPoses = false;
