@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,6 @@ namespace cw {
 
 class Mesh : public Asset {
   CW_ASSET(Mesh, "mesh")
-  CW_ASSET_FIELDS("primitive", "size", "radius", "height", "segments", "rings", "divisions", "profile", "vertices",
-                  "normals", "uv", "triangles", "submeshes")
  public:
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
@@ -30,7 +30,20 @@ class Mesh : public Asset {
 
   Mesh() = default;
 
-  static std::shared_ptr<Mesh> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+  // What a mesh file says (see MeshLoad.cpp); a parameter left out takes the primitive's own default.
+  struct Source {
+    std::string primitive;
+    std::vector<float> size;  // [x, y, z] for a box, [x, z] for a plane
+    std::optional<float> radius, height;
+    std::optional<int32_t> segments, rings, divisions;
+    std::vector<Vec2> profile;
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> triangles;
+    std::vector<std::vector<uint32_t>> submeshes;
+    static void Reflect(TypeBuilder<Source>& t);
+  };
+  static std::shared_ptr<Mesh> Build(const Source& source, bool usable, LoadContext& ctx);
 
   void Clear();
   void SetVertices(std::vector<Vec3> v);

@@ -446,6 +446,10 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     if constexpr (IsRecord<A> || requires { typename A::Source; }) {
       // A declared kind may be written out in place of its path.
       if (j.is_object()) {
+        if (const auto* kind = ContentJson::Find(j, "kind"); kind && *kind != A::kAssetKind) {
+          ctx.Error(std::string("expected a ") + A::kAssetKind + " written out here, got a kind " + ContentJson::Excerpt(*kind));
+          return;
+        }
         f = LoadInlineAsset<A>(j, ctx);
         if (!f) ctx.Error(std::string("the ") + A::kAssetKind + " written out here cannot be used");
         return;

@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/scene/Reflect.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -37,61 +39,42 @@ std::shared_ptr<Sprite> Sprite::FromShape(const SpriteShapeDesc& desc) {
     return sprite;
 }
 
-namespace {
-
-bool ReadInt(const nlohmann::json& j, const char* key, int& out, AssetContext& ctx) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_number_integer() || j[key].get<int>() < 2 || j[key].get<int>() > 4096) {
-        ctx.Error(key, "expected a whole number of pixels from 2 to 4096");
-        return false;
-    }
-    out = j[key].get<int>();
-    return true;
+void Sprite::Source::Reflect(TypeBuilder<Source>& t) {
+    // Any faulty field leaves the sprite out.
+    const char* pixels = "expected a whole number of pixels from 2 to 4096";
+    t.Field("size", &Source::size).Range(2, 4096).Says(pixels).Vital();
+    t.Field("width", &Source::width).Range(2, 4096).Says(pixels).Vital();
+    t.Field("height", &Source::height).Range(2, 4096).Says(pixels).Vital();
+    t.Field("image", &Source::image).Vital();
+    t.Field("shape", &Source::shape).Vital();
+    t.Field("radius", &Source::radius).AtLeast(0).Says("expected a number of pixels, 0 or more").Vital();
+    t.Field("outline", &Source::outline).AtLeast(0).Says("expected a number of pixels, 0 or more").Vital();
 }
 
-bool ReadFloat(const nlohmann::json& j, const char* key, float& out, AssetContext& ctx) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_number() || j[key].get<float>() < 0.0f) {
-        ctx.Error(key, "expected a number of pixels, 0 or more");
-        return false;
-    }
-    out = j[key].get<float>();
-    return true;
-}
-
-}  // namespace
-
-std::shared_ptr<Sprite> Sprite::LoadAsset(const nlohmann::json& j, AssetContext& ctx) {
-    if (j.contains("image")) {
-        if (!j["image"].is_string()) {
-            ctx.Error("image", "expected the path of a PNG file under the content folder");
-            return nullptr;
-        }
+std::shared_ptr<Sprite> Sprite::Build(const Source& s, bool usable, LoadContext& ctx) {
+    if (!usable) return nullptr;
+    if (!s.image.empty()) {
         std::string error;
-        auto sprite = FromPngFile(Assets::Root() + "/" + j["image"].get<std::string>(), &error);
-        if (!sprite) ctx.Error("image", error);
+        auto sprite = FromPngFile(Assets::Root() + "/" + s.image, &error);
+        if (!sprite) ctx.ErrorAt("image", error);
         return sprite;
     }
-    if (!j.contains("shape") || !j["shape"].is_string()) {
-        ctx.Error("shape", "a sprite needs an \"image\" path or a \"shape\" name");
+    if (s.shape.empty()) {
+        ctx.ErrorAt("shape", "a sprite needs an \"image\" path or a \"shape\" name");
+        return nullptr;
+    }
+    if (!SpriteShapes::IsKnown(s.shape)) {
+        std::string names;
+        for (const auto& n : SpriteShapes::Names()) names += (names.empty() ? "" : ", ") + n;
+        ctx.ErrorAt("shape", "unknown shape \"" + s.shape + "\" (expected one of " + names + ")");
         return nullptr;
     }
     SpriteShapeDesc desc;
-    desc.shape = j["shape"].get<std::string>();
-    if (!SpriteShapes::IsKnown(desc.shape)) {
-        std::string names;
-        for (const auto& n : SpriteShapes::Names()) names += (names.empty() ? "" : ", ") + n;
-        ctx.Error("shape", "unknown shape \"" + desc.shape + "\" (expected one of " + names + ")");
-        return nullptr;
-    }
-    if (j.contains("size")) {
-        if (!ReadInt(j, "size", desc.width, ctx)) return nullptr;
-        desc.height = desc.width;
-    }
-    if (!ReadInt(j, "width", desc.width, ctx) || !ReadInt(j, "height", desc.height, ctx) ||
-        !ReadFloat(j, "radius", desc.radius, ctx) || !ReadFloat(j, "outline", desc.outline, ctx)) {
-        return nullptr;
-    }
+    desc.shape = s.shape;
+    desc.width = s.width.value_or(s.size.value_or(desc.width));
+    desc.height = s.height.value_or(s.size.value_or(desc.height));
+    desc.radius = s.radius.value_or(desc.radius);
+    desc.outline = s.outline.value_or(desc.outline);
     return FromShape(desc);
 }
 
