@@ -36,6 +36,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
 #include "level/LevelCreator.h"
+#include "tests/support/ContentScope.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1
 
 int main(int argc, char** argv) {
   double minutes = 30, limitMb = 2;
-  std::string content = std::string(CW_SOURCE_DIR) + "/content";
+  std::string content = cw::test::ShippedContent();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--minutes") minutes = std::atof(argv[i + 1]);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     else if (a == "--content") content = argv[i + 1];
   }
   cw::Log::SetLevel(cw::LogLevel::Warning);
-  cw::Assets::SetRoot(content);
+  cw::test::ContentScope contentScope(content);
   cw::Random::Seed(7);
   const auto data = std::filesystem::temp_directory_path() / ("cw_soak_" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);

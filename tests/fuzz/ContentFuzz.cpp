@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "tests/fuzz/ContentMutator.h"
+#include "tests/support/ContentScope.h"
 
 namespace fs = std::filesystem;
 using cw::fuzz::ContentMutator;
@@ -67,6 +69,7 @@ struct Fuzzer {
   std::vector<std::string> levelNames;  // the game controller's, to start the game on a mutated level
   int cases = 0, played = 0, disagreements = 0;
   int crossEvery = 4;  // the cross-file checks run on every K-th case (they load most of the content)
+  std::optional<cw::test::ContentScope> scope;  // the assets over the working copy, errors collected quietly
 
   void Setup(const fs::path& source, const fs::path& workDir) {
     work = workDir;
@@ -75,7 +78,7 @@ struct Fuzzer {
     fs::remove_all(content);
     fs::create_directories(work);
     fs::copy(source, content, fs::copy_options::recursive);
-    cw::Assets::SetRoot(content.string());
+    scope.emplace(content.string());
     paths = cw::Assets::ListAll();
     nlohmann::json scene;
     if (!cw::ContentJson::ReadFile((content / "Scenes/Main.json").string(), scene, false)) return;
@@ -97,8 +100,7 @@ struct Fuzzer {
   // of problems reported.
   size_t Check(const std::string& path, bool crossChecks) {
     cw::World world;
-    cw::ContentErrors::Clear();
-    cw::Assets::SetRoot(content.string());
+    scope->Use(content.string());
     cw::Assets::LoadKind(path, nullptr);
     if (crossChecks) cw::ContentErrors::RunChecks();
     const size_t problems = cw::ContentErrors::Count();
@@ -176,7 +178,6 @@ int main(int argc, char** argv) {
   if (workDir.empty()) workDir = (fs::temp_directory_path() / ("cw_fuzz_" + std::to_string(::getpid()))).string();
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM}) ::signal(sig, OnFatal);
   cw::Log::SetLevel(cw::LogLevel::Off);
-  cw::ContentErrors::SetQuiet(true);
 
   Fuzzer f;
   f.crossEvery = crossEvery;
