@@ -28,6 +28,7 @@ void Fracturable::Reflect(TypeBuilder<Fracturable>& t) {
       .Field("totalMass", &Fracturable::totalMass)
       .Field("pieceLifetime", &Fracturable::pieceLifetime)
       .Field("shrinkTime", &Fracturable::shrinkTime)
+      .Field("pieceFallAway", &Fracturable::pieceFallAway)
       .Field("destroyOriginal", &Fracturable::destroyOriginal)
       .Field("prepareOnStart", &Fracturable::prepareOnStart)
       .Field("pieceLayer", &Fracturable::pieceLayer)
@@ -107,6 +108,7 @@ bool Fracturable::Prepare() {
     auto* life = piece->AddComponent<FracturePiece>();
     life->lifetime = pieceLifetime;
     life->shrinkTime = shrinkTime;
+    life->fallAway = pieceFallAway;
     pieceObjects_.emplace_back(piece);
     pieceCentres_.push_back(centre);
   }

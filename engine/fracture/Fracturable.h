@@ -43,6 +43,9 @@ class Fracturable : public Component {
   float totalMass = 0.0f;
   float pieceLifetime = 4.0f;
   float shrinkTime = 0.5f;
+  // A piece falling more than this far below where it appeared finishes its fall without the physics
+  // (FracturePiece::fallAway); 0 keeps every piece a body all its life.
+  float pieceFallAway = 0.0f;
   bool destroyOriginal = false;
   bool prepareOnStart = true;
   int32_t pieceLayer = -1;

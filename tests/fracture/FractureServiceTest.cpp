@@ -109,6 +109,55 @@ TEST_F(FractureServiceTest, PiecesTakeTheBodysVelocityAndGoAfterTheirLifetime) {
   EXPECT_TRUE(level->Children().empty());
 }
 
+// Pieces that fall away from where they broke leave the physics and fall on as they fell: each
+// frame a little faster by gravity, with no jump in speed where the physics lets them go.
+TEST_F(FractureServiceTest, PiecesFallingAwayFinishTheirFallWithoutThePhysics) {
+  fracturable->pieceLifetime = 5.0f;
+  fracturable->pieceFallAway = 1.0f;
+  Steps(1);
+  auto pieces = FractureService::Break(*vase);
+  ASSERT_FALSE(pieces.empty());
+  const auto inPhysics = [](SceneObject* p) {
+    return p->GetComponent<RigidBody>()->IsEnabled() && p->GetComponent<MeshCollider>()->IsEnabled();
+  };
+  std::vector<std::vector<float>> heights(pieces.size());
+  std::vector<int> leftAt(pieces.size(), -1);
+  for (int frame = 0; frame < 72; ++frame) {
+    Steps(1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      heights[i].push_back(pieces[i]->transform.Position().y);
+      if (leftAt[i] < 0 && !inPhysics(pieces[i])) leftAt[i] = frame;
+    }
+  }
+  const float dt = Time::fixedDeltaTime();
+  const float gain = physics->Gravity().y * dt * dt;  // the change in each frame's fall
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::vector<float>& y = heights[i];
+    ASSERT_GT(leftAt[i], 10) << pieces[i]->name;  // not before it fell the 1 it may
+    EXPECT_LT(y[leftAt[i] - 1], y[0] - 0.5f) << pieces[i]->name;
+    const int k = leftAt[i];
+    EXPECT_NEAR((y[k] - y[k - 1]) - (y[k - 1] - y[k - 2]), gain, 2e-3f) << pieces[i]->name << ": where it left";
+    for (int f = k + 1; f < static_cast<int>(y.size()); ++f) {
+      EXPECT_NEAR((y[f] - y[f - 1]) - (y[f - 1] - y[f - 2]), gain, 1e-4f) << pieces[i]->name << " frame " << f;
+    }
+  }
+}
+
+// Without a fall-away distance a piece stays a body however far it falls.
+TEST_F(FractureServiceTest, PiecesWithoutAFallAwayDistanceStayBodies) {
+  fracturable->pieceLifetime = 5.0f;
+  Steps(1);
+  auto pieces = FractureService::Break(*vase);
+  ASSERT_FALSE(pieces.empty());
+  std::vector<float> startY;
+  for (SceneObject* p : pieces) startY.push_back(p->transform.Position().y);
+  world->RunFor(1.0f);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_TRUE(pieces[i]->GetComponent<RigidBody>()->IsEnabled()) << pieces[i]->name;
+    EXPECT_LT(pieces[i]->transform.Position().y, startY[i] - 3.0f) << pieces[i]->name;
+  }
+}
+
 TEST_F(FractureServiceTest, ObjectWithoutMeshCannotBreak) {
   SceneObject* empty = SceneObject::Create("Empty", level);
   EXPECT_FALSE(FractureService::Prepare(*empty));
