@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/colliders/BoxCollider.h"
+#include "engine/platform/Memory.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -355,8 +356,14 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     co_return;
   }
 
-  // Set up the track and the runner.
+  // The old level is gone by now: what only it used is let go, and the heap's pages it held are given
+  // back to the system, in a frame of their own behind the loading screen (a few milliseconds once
+  // the driver's heap has grown), so a long session holds no more than the level it plays.
   cw::Assets::ReleaseUnused();
+  cw::Memory::GiveBackFreed();
+  co_await cw::NextFrame();
+
+  // Set up the track and the runner.
   cw::SceneObject* track = level->trackPrefab->Instantiate(LevelRoot());
   pathHolder = track->GetComponent<cw::PathHolder>();
   if (!pathHolder) {

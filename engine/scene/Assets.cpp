@@ -161,6 +161,8 @@ void Assets::Clear() { Cache().clear(); }
 
 size_t Assets::LoadedCount() { return Cache().size(); }
 
+bool Assets::IsLoaded(const std::string& path) { return Cache().count(path) > 0; }
+
 std::vector<std::string> Assets::ListAll() {
   std::vector<std::string> out;
   std::error_code ec;

@@ -55,6 +55,8 @@ class Assets {
   static void ReleaseUnused();
   static void Clear();
   static size_t LoadedCount();
+  // True while the asset at `path` is held in the cache.
+  static bool IsLoaded(const std::string& path);
   // Every asset path under the content root, sorted.
   static std::vector<std::string> ListAll();
   // Reads and parses a content JSON file through ContentJson: any fault is reported and gives false.

@@ -174,6 +174,36 @@ TEST(Content, NestedTemplatesOverrideTheirBase) {
   EXPECT_TRUE(g->FindChild("a")->GetComponent<Gadget>());
 }
 
+// What nothing holds any more is let go, and with it what only it held; what is still held stays,
+// and loading it again reads the file again.
+TEST(Content, ReleaseUnusedLetsGoWhatNothingHolds) {
+  ContentDir dir;
+  dir.Write("Base", R"({"kind": "template", "root": {"name": "base",
+    "components": [{"type": "Gadget", "fields": {"speed": 1}}]}})");
+  dir.Write("Spawner", R"({"kind": "template", "root": {"name": "spawner",
+    "components": [{"type": "Gadget", "fields": {"spawn": "Base"}}]}})");
+  dir.Write("Other", R"({"kind": "template", "root": {"name": "other"}})");
+  World world;
+  auto spawner = Assets::Load<Template>("Spawner");
+  auto other = Assets::Load<Template>("Other");
+  ASSERT_TRUE(spawner && other);
+  ASSERT_TRUE(Assets::IsLoaded("Base")) << "loaded as the spawner's field";
+
+  Assets::ReleaseUnused();
+  EXPECT_TRUE(Assets::IsLoaded("Spawner") && Assets::IsLoaded("Base") && Assets::IsLoaded("Other"));
+
+  spawner.reset();
+  Assets::ReleaseUnused();
+  EXPECT_FALSE(Assets::IsLoaded("Spawner"));
+  EXPECT_FALSE(Assets::IsLoaded("Base")) << "held only by the spawner";
+  EXPECT_TRUE(Assets::IsLoaded("Other"));
+
+  dir.Write("Base", R"({"kind": "template", "root": {"name": "base again"}})");
+  auto again = Assets::Load<Template>("Base");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Instantiate()->name, "base again");
+}
+
 namespace {
 
 // A component with a load check: it cannot be used without a label, and a negative count is reported

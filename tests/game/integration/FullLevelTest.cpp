@@ -38,6 +38,7 @@
 #include "game/GameManager.h"
 #include "hand/InputController.h"
 #include "level/LevelCreator.h"
+#include "level/LevelDefiner.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/ContentEdits.h"
 #include "tests/game/ShippedLevels.h"
@@ -245,6 +246,26 @@ TEST_F(FullLevelTest, AShortLevelIsPlayedToTheCompleteScreenAndNextBuildsTheFoll
   EXPECT_TRUE(inGame->scoreLabel->Owner()->ActiveInHierarchy()) << "the score shows again on the next level";
   EXPECT_TRUE(inGame->scorePanel->ActiveInHierarchy());
   EXPECT_EQ(inGame->scoreLabel->Text(), "0");
+}
+
+// Building a level lets go of what only the level before it used (its definition here; its track and
+// items the same way) and keeps what both use.
+TEST_F(FullLevelTest, BuildingALevelLetsGoOfWhatOnlyTheLevelBeforeUsed) {
+  const std::string first = gametest::ReadShippedLevels().names.at(0);
+  GameManager* game = LoadScene({"TestFinish", first});
+  ASSERT_NE(game, nullptr);
+  LevelCreator* creator = game->levelCreator.Get();
+  ASSERT_NE(creator, nullptr);
+  ASSERT_TRUE(RunUntil(5.0f, [&] { return game->playerScript && !creator->IsBuilding(); }));
+  ASSERT_TRUE(cw::Assets::IsLoaded(LevelDefiner::PathOf("TestFinish")));
+  ASSERT_TRUE(cw::Assets::IsLoaded("End/EndPlatform"));
+
+  creator->CreateLevel(LevelDefiner::Find(first));
+  ASSERT_TRUE(RunUntil(5.0f, [&] { return !creator->IsBuilding(); }));
+  ASSERT_EQ(TraceEvents("level_ready").size(), 2u);
+  EXPECT_FALSE(cw::Assets::IsLoaded(LevelDefiner::PathOf("TestFinish"))) << "the level no longer played";
+  EXPECT_TRUE(cw::Assets::IsLoaded(LevelDefiner::PathOf(first)));
+  EXPECT_TRUE(cw::Assets::IsLoaded("End/EndPlatform")) << "the end platform both levels use";
 }
 
 // A level name without a definition is named on the loading screen (the log names the file looked
