@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "engine/core/ContentErrors.h"
-#include "engine/core/NearestName.h"
 
 namespace cw {
 
@@ -174,16 +173,6 @@ bool ContentJson::Float(const nlohmann::json& value, float& out) {
   if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
   out = static_cast<float>(d);
   return true;
-}
-
-void ContentJson::WarnUnknownFields(const nlohmann::json& object, const std::vector<std::string>& known,
-                                    const std::string& file, const std::string& where) {
-  if (!object.is_object()) return;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
-    ContentErrors::Warn(file, where.empty() ? it.key() : where + "." + it.key(),
-                        "unknown field, left out" + DidYouMean(it.key(), known));
-  }
 }
 
 }  // namespace cw

@@ -45,11 +45,6 @@ class ContentJson {
   // A finite number that fits in a float (a double outside float range is no float).
   static bool Float(const nlohmann::json& value, float& out);
 
-  // Warns of each member of `object` whose key is not in `known`, against `file` and the field
-  // "<where>.<key>" (the key alone when `where` is empty): "unknown field, left out", with "did you
-  // mean" the nearest known name. A misspelt field is a warning: the loader goes on with its default.
-  static void WarnUnknownFields(const nlohmann::json& object, const std::vector<std::string>& known,
-                                const std::string& file, const std::string& where = "");
 };
 
 }  // namespace cw

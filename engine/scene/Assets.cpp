@@ -22,11 +22,6 @@ std::unordered_map<std::string, Assets::Loader>& Kinds() {
   static std::unordered_map<std::string, Assets::Loader> k;
   return k;
 }
-// The declared top-level fields of each kind that declares them.
-std::unordered_map<std::string, std::vector<std::string>>& KindFields() {
-  static std::unordered_map<std::string, std::vector<std::string>> f;
-  return f;
-}
 std::map<std::string, std::shared_ptr<Asset>>& Cache() {
   static std::map<std::string, std::shared_ptr<Asset>> c;
   return c;
@@ -59,13 +54,7 @@ void Assets::SetRoot(const std::string& contentDir) {
 
 const std::string& Assets::Root() { return RootDir(); }
 
-void Assets::RegisterKind(const std::string& kind, Loader loader, std::vector<std::string> fields) {
-  Kinds()[kind] = std::move(loader);
-  if (fields.empty())
-    KindFields().erase(kind);
-  else
-    KindFields()[kind] = std::move(fields);
-}
+void Assets::RegisterKind(const std::string& kind, Loader loader) { Kinds()[kind] = std::move(loader); }
 
 bool Assets::HasKind(const std::string& kind) { return Kinds().count(kind) > 0; }
 
@@ -120,9 +109,6 @@ std::shared_ptr<Asset> Assets::LoadKind(const std::string& path, const char* kin
   if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
     ContentErrors::Report(file, "", "includes itself");
     return nullptr;
-  }
-  if (const auto declared = KindFields().find(fileKind); declared != KindFields().end()) {
-    ContentJson::WarnUnknownFields(j, declared->second, file);
   }
   loading.push_back(path);
   AssetContext ctx{file, path};

@@ -36,9 +36,7 @@ class Assets {
 
   static void SetRoot(const std::string& contentDir);
   static const std::string& Root();
-  // `fields`: the top-level fields the kind's files may hold besides "kind"; when given, any other is
-  // warned of where the file is loaded. A kind whose loader checks its own fields passes none.
-  static void RegisterKind(const std::string& kind, Loader loader, std::vector<std::string> fields = {});
+  static void RegisterKind(const std::string& kind, Loader loader);
   static bool HasKind(const std::string& kind);
 
   template <class T>
@@ -73,15 +71,12 @@ std::shared_ptr<Asset> LoadDeclaredAsset(const nlohmann::json& j, AssetContext& 
 template <class T>
 struct AssetRegistrar {
   AssetRegistrar() {
-    std::vector<std::string> fields;
-    if constexpr (requires { T::AssetFields(); }) fields = T::AssetFields();
-    Assets::RegisterKind(
-        T::kAssetKind,
-        [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> {
-          if constexpr (requires { T::LoadAsset(j, ctx); }) return T::LoadAsset(j, ctx);
-          else return LoadDeclaredAsset<T>(j, ctx);
-        },
-        std::move(fields));
+    Assets::RegisterKind(T::kAssetKind, [](const nlohmann::json& j, AssetContext& ctx) -> std::shared_ptr<Asset> {
+      // A kind with rules of its own besides its declared fields (a level's rules against its track)
+      // loads through its LoadAsset, which reads the declared fields first.
+      if constexpr (requires { T::LoadAsset(j, ctx); }) return T::LoadAsset(j, ctx);
+      else return LoadDeclaredAsset<T>(j, ctx);
+    });
   }
 };
 
@@ -91,12 +86,6 @@ struct AssetRegistrar {
 #define CW_ASSET(Type, kind) \
  public:                     \
   static constexpr const char* kAssetKind = kind;
-
-// Inside the asset class body, after CW_ASSET: the top-level fields its files may hold besides "kind".
-// Any other field is warned of where a file of the kind is loaded, with "did you mean" the nearest.
-#define CW_ASSET_FIELDS(...) \
- public:                     \
-  static std::vector<std::string> AssetFields() { return {"kind", __VA_ARGS__}; }
 
 // In the asset's .cpp: defines cwRegisterAsset_Type(), called by the module's registration function.
 #define CW_REGISTER_ASSET(Type) \

@@ -383,14 +383,15 @@ bool Template::PassesLoadChecks(SceneObject& object, const std::string& file) {
   return usable;
 }
 
-std::shared_ptr<Template> Template::LoadAsset(const nlohmann::json& j, AssetContext& ctx) {
-  if (!j.contains("root")) {
-    ctx.Error("root", "missing: a template has one root object");
-    return nullptr;
-  }
+void Template::Source::Reflect(TypeBuilder<Source>& t) {
+  t.Field("root", &Source::root).Required("a template has one root object");
+}
+
+std::shared_ptr<Template> Template::Build(const Source& source, bool usable, LoadContext& ctx) {
+  if (!usable) return nullptr;
   auto t = std::make_shared<Template>();
   t->prototypes = std::make_unique<Scene>(false);
-  auto roots = LoadTree({&j["root"]}, *t->prototypes, ctx.file);
+  auto roots = LoadTree({source.root}, *t->prototypes, ctx.file);
   if (roots.empty()) return nullptr;
   t->root = roots[0];
   t->depth = TreeDepth(t->root);
@@ -426,57 +427,64 @@ SceneObject* Template::Instantiate(SceneObject* parent) const {
 SceneAsset::SceneAsset() = default;
 SceneAsset::~SceneAsset() = default;
 
+void SceneAsset::Source::Override::Reflect(TypeBuilder<Override>& t) {
+  t.Field("object", &Override::object).Vital();
+  t.Field("component", &Override::component).Vital();
+  t.Field("fields", &Override::fields);
+}
+
+// An override is whole or none: the three together say what it replaces.
+bool SceneAsset::Source::Override::Loaded(Override& o, LoadContext& ctx) {
+  if (!o.object.empty() && !o.component.empty() && o.fields && o.fields->is_object()) return true;
+  ctx.Error("expected {\"object\": name, \"component\": type, \"fields\": {...}}");
+  return false;
+}
+
+void SceneAsset::Source::Reflect(TypeBuilder<Source>& t) {
+  t.Field("objects", &Source::objects);
+  t.Field("base", &Source::base).Vital();
+  t.Field("overrides", &Source::overrides);
+}
+
 namespace {
-// A scene that names a "base" is that scene with some component fields replaced:
-//   {"kind": "scene", "base": "Scenes/Main", "overrides": [{"object": "GameController",
-//     "component": "GameManager", "fields": {"overrideLevel": true}}]}
-// `object` is a top-level object's id (or, without one, its name). Gives the objects to load, or false
-// when the base cannot be had; a faulty override is reported and left out.
-bool ResolveBase(const nlohmann::json& j, nlohmann::json& objects, const AssetContext& ctx, int depth) {
-  if (!j.contains("base")) {
-    objects = j.value("objects", nlohmann::json());
+// The objects of a scene, its base's with the overrides applied when it names one. False when the base
+// cannot be had; a faulty override is reported and left out. Faults are named in `ctx`'s file.
+bool ResolveBase(const SceneAsset::Source& s, nlohmann::json& objects, LoadContext& ctx, int depth) {
+  if (s.base.empty()) {
+    objects = s.objects ? *s.objects : nlohmann::json();
     return true;
   }
-  if (j.contains("objects")) {
-    ctx.Error("objects", "a scene with a base lists no objects of its own; it overrides the base's");
+  if (s.objects) {
+    ctx.ErrorAt("objects", "a scene with a base lists no objects of its own; it overrides the base's");
     return false;
   }
-  const nlohmann::json& base = j["base"];
-  if (!base.is_string() || depth > 4) {
-    ctx.Error("base", depth > 4 ? "bases nest too deep (a base naming itself?)" : "expected a scene path");
+  if (depth > 4) {
+    ctx.ErrorAt("base", "bases nest too deep (a base naming itself?)");
     return false;
   }
   nlohmann::json baseJson;
-  if (!Assets::ReadJson(Assets::Root() + "/" + base.get<std::string>() + ".json", baseJson, false) ||
-      !baseJson.is_object() || baseJson.value("kind", "") != SceneAsset::kAssetKind) {
-    ctx.Error("base", "no scene at \"" + base.get<std::string>() + "\"");
+  const std::string baseFile = Assets::Root() + "/" + s.base + ".json";
+  SceneAsset::Source base;
+  LoadContext baseCtx;  // the base's own faults are named in its own file
+  baseCtx.file = baseFile;
+  if (!Assets::ReadJson(baseFile, baseJson, false) || !baseJson.is_object() ||
+      baseJson.value("kind", "") != SceneAsset::kAssetKind ||
+      !FieldTraits<SceneAsset::Source>::LoadUsable(base, baseJson, baseCtx, "kind")) {
+    ctx.ErrorAt("base", "no scene at \"" + s.base + "\"");
     return false;
   }
-  if (!ResolveBase(baseJson, objects, ctx, depth + 1) || !objects.is_array()) return false;
-  const nlohmann::json overrides = j.value("overrides", nlohmann::json::array());
-  if (!overrides.is_array()) {
-    ctx.Error("overrides", "expected a list");
-    return true;
-  }
-  for (size_t i = 0; i < overrides.size(); ++i) {
-    const nlohmann::json& o = overrides[i];
-    const std::string where = "overrides[" + std::to_string(i) + "]";
-    if (!o.is_object() || !o.contains("object") || !o["object"].is_string() || !o.contains("component") ||
-        !o["component"].is_string() || !o.contains("fields") || !o["fields"].is_object()) {
-      ctx.Error(where, "expected {\"object\": name, \"component\": type, \"fields\": {...}}");
-      continue;
-    }
-    const std::string name = o["object"].get<std::string>();
-    const std::string type = o["component"].get<std::string>();
+  if (!ResolveBase(base, objects, ctx, depth + 1) || !objects.is_array()) return false;
+  for (size_t i = 0; i < s.overrides.size(); ++i) {
+    const SceneAsset::Source::Override& o = s.overrides[i];
     nlohmann::json* fields = nullptr;
     bool objectFound = false;
     for (auto& node : objects) {
       if (!node.is_object()) continue;
       const std::string key = node.contains("id") ? node.value("id", "") : node.value("name", "");
-      if (key != name) continue;
+      if (key != o.object) continue;
       objectFound = true;
       for (auto& c : node["components"]) {
-        if (c.is_object() && c.value("type", "") == type) {
+        if (c.is_object() && c.value("type", "") == o.component) {
           if (!c.contains("fields") || !c["fields"].is_object()) c["fields"] = nlohmann::json::object();
           fields = &c["fields"];
           break;
@@ -485,38 +493,39 @@ bool ResolveBase(const nlohmann::json& j, nlohmann::json& objects, const AssetCo
       break;
     }
     if (!fields) {
-      ctx.Error(where, objectFound ? "the object \"" + name + "\" of the base has no " + type
-                                   : "the base has no top-level object \"" + name + "\"");
+      ctx.ErrorAt("overrides[" + std::to_string(i) + "]",
+                  objectFound ? "the object \"" + o.object + "\" of the base has no " + o.component
+                              : "the base has no top-level object \"" + o.object + "\"");
       continue;
     }
-    for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) (*fields)[it.key()] = it.value();
+    for (auto it = o.fields->begin(); it != o.fields->end(); ++it) (*fields)[it.key()] = it.value();
   }
   return true;
 }
 }  // namespace
 
-std::shared_ptr<SceneAsset> SceneAsset::LoadAsset(const nlohmann::json& source, AssetContext& ctx) {
-  nlohmann::json resolved;
-  if (!ResolveBase(source, resolved, ctx, 0)) return nullptr;
-  nlohmann::json j = {{"objects", std::move(resolved)}};
-  if (!j.contains("objects") || !j["objects"].is_array()) {
-    ctx.Error("objects", "missing: a scene lists its objects");
+std::shared_ptr<SceneAsset> SceneAsset::Build(const Source& source, bool usable, LoadContext& ctx) {
+  if (!usable) return nullptr;
+  nlohmann::json objects;
+  if (!ResolveBase(source, objects, ctx, 0)) return nullptr;
+  if (!objects.is_array()) {
+    ctx.ErrorAt("objects", "missing: a scene lists its objects");
     return nullptr;
   }
   auto s = std::make_shared<SceneAsset>();
   s->prototypes = std::make_unique<Scene>(false);
   std::vector<const nlohmann::json*> nodes;
-  for (const auto& n : j["objects"]) nodes.push_back(&n);
+  for (const auto& n : objects) nodes.push_back(&n);
   s->roots = LoadTree(nodes, *s->prototypes, ctx.file);
-  std::vector<SceneObject*> usable;
+  std::vector<SceneObject*> usableRoots;
   for (SceneObject* root : s->roots) {
     if (Template::PassesLoadChecks(*root, ctx.file))
-      usable.push_back(root);
+      usableRoots.push_back(root);
     else
       SceneObject::Destroy(root);
   }
   s->prototypes->RemoveDestroyed();
-  s->roots = std::move(usable);
+  s->roots = std::move(usableRoots);
   return s;
 }
 

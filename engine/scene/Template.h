@@ -33,12 +33,16 @@ class SceneObject;
 
 class Template : public Asset {
   CW_ASSET(Template, "template")
-  CW_ASSET_FIELDS("root")
 
  public:
   Template();
   ~Template() override;
-  static std::shared_ptr<Template> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+  // What a template file says: {"kind": "template", "root": NODE}, the node read by the tree loader.
+  struct Source {
+    const nlohmann::json* root = nullptr;
+    static void Reflect(TypeBuilder<Source>& t);
+  };
+  static std::shared_ptr<Template> Build(const Source& source, bool usable, LoadContext& ctx);
   // Builds a template from a node in code (tests, tools).
   static std::shared_ptr<Template> FromNode(const nlohmann::json& node, const std::string& file = "<code>");
 
@@ -71,15 +75,30 @@ class Template : public Asset {
   int depth = 1;
 };
 
-// The start-up scene (asset kind "scene"): {"kind": "scene", "objects": [NODE...]}.
+// The start-up scene (asset kind "scene"): {"kind": "scene", "objects": [NODE...]}, or a scene that is
+// another with some component fields replaced:
+//   {"kind": "scene", "base": "Scenes/Main", "overrides": [{"object": "GameController",
+//     "component": "GameManager", "fields": {"overrideLevel": true}}]}
+// `object` is a top-level object's id (or, without one, its name).
 class SceneAsset : public Asset {
   CW_ASSET(SceneAsset, "scene")
-  CW_ASSET_FIELDS("objects", "base", "overrides")
 
  public:
   SceneAsset();
   ~SceneAsset() override;
-  static std::shared_ptr<SceneAsset> LoadAsset(const nlohmann::json& j, AssetContext& ctx);
+  struct Source {
+    struct Override {
+      std::string object, component;
+      const nlohmann::json* fields = nullptr;
+      static void Reflect(TypeBuilder<Override>& t);
+      static bool Loaded(Override& o, LoadContext& ctx);
+    };
+    const nlohmann::json* objects = nullptr;
+    std::string base;
+    std::vector<Override> overrides;
+    static void Reflect(TypeBuilder<Source>& t);
+  };
+  static std::shared_ptr<SceneAsset> Build(const Source& source, bool usable, LoadContext& ctx);
   // Copies every object into the live scene as root objects; returns them in order.
   std::vector<SceneObject*> Instantiate() const;
 
