@@ -659,7 +659,9 @@ TEST_F(RigidBodyTest, DrawnPoseBlendsTheLastTwoStepsWithoutSmearingTeleports) {
     const float f = Time::stepFraction();
     const Vec3 drawn = o->transform.DrawnPosition();
     EXPECT_NEAR(drawn.x, before.x + (after.x - before.x) * f, 1e-4f) << "frame " << i;
-    if (!teleport) EXPECT_NEAR(after.x - before.x, 6.0f * dt, 1e-4f) << "frame " << i;
+    if (!teleport) {
+      EXPECT_NEAR(after.x - before.x, 6.0f * dt, 1e-4f) << "frame " << i;
+    }
     EXPECT_GE(drawn.x, std::min(before.x, after.x) - 1e-4f);
     EXPECT_LE(drawn.x, std::max(before.x, after.x) + 1e-4f);
     EXPECT_NEAR(drawn.y, 5.0f, 1e-4f);
