@@ -13,27 +13,7 @@ CW_REGISTER_ASSET(ItemKinds)
 using PrefabType = LevelDefiner::PrefabType;
 
 namespace {
-const std::set<std::string> kTableKeys = {"kind", "kinds"};
-const std::set<std::string> kRowKeys = {"name", "number", "template", "gap", "role", "clearing", "clubs", "targets"};
-
 const auto& BuiltInNames() { return cw::EnumNames<PrefabType>::names; }
-
-// Reads one field of a row with the engine's field rules; false when it was present and wrong.
-template <class T>
-bool ReadRowField(const nlohmann::json& row, const char* key, T& out, cw::LoadContext& ctx) {
-  auto it = row.find(key);
-  if (it == row.end()) return true;
-  ctx.field = key;
-  // Only faults of this file count: a fault inside the template a row names (or one it includes) is
-  // that file's, and the template is used as the game uses it.
-  const size_t before = cw::ContentErrors::ReportsAgainst(ctx.file);
-  T value = out;
-  cw::FieldTraits<T>::Load(value, *it, ctx);
-  ctx.field.clear();
-  if (cw::ContentErrors::ReportsAgainst(ctx.file) != before) return false;
-  out = value;
-  return true;
-}
 
 bool HasDescendant(const cw::SceneObject* node, const std::string& name) {
   for (const cw::SceneObject* child : node->Children()) {
@@ -52,95 +32,90 @@ Kept& KeptTable() {
 }
 }  // namespace
 
+void ItemKind::Reflect(cw::TypeBuilder<ItemKind>& t) {
+  t.Field("name", &ItemKind::name).Required("every kind has a name");
+  t.Field("number", &ItemKind::number).Required("every kind has a number").Range(0, ItemKinds::kMaxNumber);
+  // Only faults of the table's own file count: a fault inside the template a row names is that file's,
+  // and the template is used as the game uses it.
+  t.Field("template", &ItemKind::prefab).Vital();
+  t.Field("gap", &ItemKind::gap).Vital();
+  t.Field("role", &ItemKind::role).Required("every kind says what it asks of the player");
+  t.Field("clearing", &ItemKind::clearing).Vital();
+  t.Field("clubs", &ItemKind::clubs).Vital();
+  t.Field("targets", &ItemKind::targets).Vital();
+}
+
+bool ItemKind::Check(const ItemKind& kind, cw::LoadContext& ctx) {
+  bool ok = true;
+  auto fault = [&](const std::string& field, const std::string& message) {
+    ctx.ErrorAt(field, message);
+    ok = false;
+  };
+  if (kind.name.empty()) fault("name", "missing: every kind has a name");
+  // The built-in numbers and names are fixed: a row may not move or rename one of them.
+  const auto& builtIn = BuiltInNames();
+  if (kind.number < static_cast<int32_t>(builtIn.size()) && kind.name != builtIn[static_cast<size_t>(kind.number)]) {
+    fault("name", "\"" + kind.name + "\" at number " + std::to_string(kind.number) + ": that number is the kind " +
+                      builtIn[static_cast<size_t>(kind.number)]);
+  }
+  for (size_t b = 0; b < builtIn.size(); ++b) {
+    if (kind.name == builtIn[b] && kind.number != static_cast<int32_t>(b)) {
+      fault("number", std::to_string(kind.number) + " for " + kind.name + ", whose number is " + std::to_string(b));
+    }
+  }
+  const bool placesNothing = kind.role == Role::None;
+  if (!placesNothing && !kind.prefab) fault("template", "missing: a kind that places something names its template");
+  if (placesNothing && kind.prefab) fault("template", "a kind of role None places nothing and names no template");
+  if ((kind.role == Role::Wall) != (kind.clearing != Clearing::None)) {
+    fault("clearing", kind.role == Role::Wall ? "missing: a wall says how it is cleared (Sweep or Lift)"
+                                              : "only walls are cleared");
+  }
+  if (kind.gap && kind.prefab && (!kind.prefab->Root() || !kind.prefab->Root()->GetComponent<PathCutter>())) {
+    fault("gap", "the template \"" + kind.prefab->assetPath + "\" has no PathCutter on its root to cut the gap");
+  }
+  for (const std::string& target : kind.targets) {
+    if (kind.prefab && kind.prefab->Root() && !HasDescendant(kind.prefab->Root(), target)) {
+      fault("targets", "the template \"" + kind.prefab->assetPath + "\" has no child \"" + target + "\"");
+    }
+  }
+  return ok;
+}
+
+void ItemKinds::Source::Reflect(cw::TypeBuilder<Source>& t) {
+  t.Field("kinds", &Source::kinds).Required("the table lists its kinds");
+}
+
 std::shared_ptr<ItemKinds> ItemKinds::LoadAsset(const nlohmann::json& j, cw::AssetContext& actx) {
   const std::string& file = actx.file;
-  if (!j.is_object()) {
-    cw::ContentErrors::Report(file, "", "an item kinds table is an object");
+  cw::LoadContext ctx;
+  ctx.file = file;
+  Source source;
+  if (!cw::FieldTraits<Source>::LoadUsable(source, j, ctx, "kind")) return nullptr;
+  if (!source.kinds->is_array()) {
+    ctx.ErrorAt("kinds", std::string("expected a list, got ") + cw::JsonTypeName(*source.kinds));
     return nullptr;
   }
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (!kTableKeys.count(it.key())) cw::ContentErrors::Report(file, it.key(), "unknown field");
-  }
-  auto kindsIt = j.find("kinds");
-  if (kindsIt == j.end() || !kindsIt->is_array()) {
-    cw::ContentErrors::Report(file, "kinds",
-                              kindsIt == j.end() ? "missing: the table lists its kinds"
-                                                 : std::string("expected a list, got ") + cw::JsonTypeName(*kindsIt));
-    return nullptr;
-  }
-
   auto table = std::make_shared<ItemKinds>();
   std::set<std::string> names;
   std::set<int32_t> numbers;
-  cw::LoadContext ctx;
-  ctx.file = file;
-  for (size_t i = 0; i < kindsIt->size(); ++i) {
-    const nlohmann::json& row = (*kindsIt)[i];
+  for (size_t i = 0; i < source.kinds->size(); ++i) {
     const std::string where = "kinds[" + std::to_string(i) + "]";
-    if (!row.is_object()) {
-      cw::ContentErrors::Report(file, where, std::string("expected an object, got ") + cw::JsonTypeName(row));
-      continue;
-    }
-    for (auto it = row.begin(); it != row.end(); ++it) {
-      if (!kRowKeys.count(it.key())) cw::ContentErrors::Report(file, where + "." + it.key(), "unknown field");
-    }
+    ctx.field = where;
     ItemKind kind;
-    ctx.where = where;
+    if (!cw::FieldTraits<ItemKind>::LoadUsable(kind, (*source.kinds)[i], ctx)) continue;
     bool ok = true;
-    ok &= ReadRowField(row, "name", kind.name, ctx);
-    ok &= ReadRowField(row, "number", kind.number, ctx);
-    ok &= ReadRowField(row, "template", kind.prefab, ctx);
-    ok &= ReadRowField(row, "gap", kind.gap, ctx);
-    ok &= ReadRowField(row, "role", kind.role, ctx);
-    ok &= ReadRowField(row, "clearing", kind.clearing, ctx);
-    ok &= ReadRowField(row, "clubs", kind.clubs, ctx);
-    ok &= ReadRowField(row, "targets", kind.targets, ctx);
-    ctx.where.clear();
-    if (!ok) continue;
-
-    auto fault = [&](const std::string& field, const std::string& message) {
-      cw::ContentErrors::Report(file, where + "." + field, message);
+    if (!numbers.insert(kind.number).second) {
+      ctx.ErrorAt("number", std::to_string(kind.number) + " is used by an earlier row");
       ok = false;
-    };
-    if (!row.contains("name") || kind.name.empty()) fault("name", "missing: every kind has a name");
-    if (!row.contains("number")) fault("number", "missing: every kind has a number");
-    if (!row.contains("role")) fault("role", "missing: every kind says what it asks of the player");
-    if (!ok) continue;
-    if (kind.number < 0 || kind.number > kMaxNumber) {
-      fault("number", std::to_string(kind.number) + " is outside 0.." + std::to_string(kMaxNumber));
-    } else if (!numbers.insert(kind.number).second) {
-      fault("number", std::to_string(kind.number) + " is used by an earlier row");
     }
-    if (!names.insert(kind.name).second) fault("name", "\"" + kind.name + "\" is used by an earlier row");
-    // The built-in numbers and names are fixed: a row may not move or rename one of them.
-    const auto& builtIn = BuiltInNames();
-    if (kind.number >= 0 && kind.number < static_cast<int32_t>(builtIn.size()) &&
-        kind.name != builtIn[static_cast<size_t>(kind.number)]) {
-      fault("name", "\"" + kind.name + "\" at number " + std::to_string(kind.number) + ": that number is the kind " +
-                        builtIn[static_cast<size_t>(kind.number)]);
+    if (!names.insert(kind.name).second) {
+      ctx.ErrorAt("name", "\"" + kind.name + "\" is used by an earlier row");
+      ok = false;
     }
-    for (size_t b = 0; b < builtIn.size(); ++b) {
-      if (kind.name == builtIn[b] && kind.number != static_cast<int32_t>(b)) {
-        fault("number", std::to_string(kind.number) + " for " + kind.name + ", whose number is " + std::to_string(b));
-      }
-    }
-    const bool placesNothing = kind.role == ItemKind::Role::None;
-    if (!placesNothing && !kind.prefab) fault("template", "missing: a kind that places something names its template");
-    if (placesNothing && kind.prefab) fault("template", "a kind of role None places nothing and names no template");
-    if ((kind.role == ItemKind::Role::Wall) != (kind.clearing != ItemKind::Clearing::None)) {
-      fault("clearing", kind.role == ItemKind::Role::Wall ? "missing: a wall says how it is cleared (Sweep or Lift)"
-                                                          : "only walls are cleared");
-    }
-    if (kind.gap && kind.prefab && (!kind.prefab->Root() || !kind.prefab->Root()->GetComponent<PathCutter>())) {
-      fault("gap", "the template \"" + kind.prefab->assetPath + "\" has no PathCutter on its root to cut the gap");
-    }
-    for (const std::string& target : kind.targets) {
-      if (kind.prefab && kind.prefab->Root() && !HasDescendant(kind.prefab->Root(), target)) {
-        fault("targets", "the template \"" + kind.prefab->assetPath + "\" has no child \"" + target + "\"");
-      }
-    }
+    ok &= ItemKind::Check(kind, ctx);
     if (ok) table->rows.push_back(std::move(kind));
   }
+  ctx.field.clear();
   for (size_t b = 0; b < BuiltInNames().size(); ++b) {
     if (!table->Find(static_cast<int32_t>(b))) {
       cw::ContentErrors::Report(file, "kinds",

@@ -56,6 +56,12 @@ struct ItemKind {
   std::vector<std::string> targets;      // objects inside the item the hand must reach, by name (at any depth)
 
   LevelDefiner::PrefabType Type() const { return static_cast<LevelDefiner::PrefabType>(number); }
+
+  // A row of the table; any faulty field leaves the row out.
+  static void Reflect(cw::TypeBuilder<ItemKind>& t);
+  // The rules of one row, checked by the table after the rules across rows: the built-in numbers keep
+  // their names, a kind that places something names a template with what the row says it holds.
+  static bool Check(const ItemKind& kind, cw::LoadContext& ctx);
 };
 
 CW_ENUM(ItemKind::Role, "None", "Wall", "Plank", "GapPlank", "Lever", "Buttons", "Checkpoint", "Shield", "Club")
@@ -86,6 +92,12 @@ class ItemKinds : public cw::Asset {
   // The templates indexed by kind number (none where a kind places nothing or has no row).
   std::vector<std::shared_ptr<cw::Template>> Templates() const;
 
+  // What the table file says besides "kind": its rows, each read through ItemKind's declaration.
+  struct Source {
+    const nlohmann::json* kinds = nullptr;
+    static void Reflect(cw::TypeBuilder<Source>& t);
+  };
+  // The declared fields, then the rules across rows (numbers and names used once).
   static std::shared_ptr<ItemKinds> LoadAsset(const nlohmann::json& j, cw::AssetContext& ctx);
   // The same from JSON given in code (tests); problems are reported against `file`.
   static std::shared_ptr<ItemKinds> FromJson(const nlohmann::json& j, const std::string& file = "<code>");

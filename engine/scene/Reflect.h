@@ -106,8 +106,11 @@ template <class R>
 const TypeInfo& RecordType();
 // An asset of a declared kind read from JSON in another file (a clip written out inside an animator):
 // its faults are named with the path of the field it stands in. Defined below.
+// Kinds loaded through their declaration alone (not a LoadAsset of their own with rules on the whole file).
 template <class T>
-  requires IsRecord<T> || requires { typename T::Source; }
+concept DeclaredAsset = !requires { &T::LoadAsset; } && (IsRecord<T> || requires { typename T::Source; });
+template <class T>
+  requires DeclaredAsset<T>
 std::shared_ptr<T> LoadInlineAsset(const nlohmann::json& j, LoadContext& ctx);
 
 namespace detail {
@@ -443,7 +446,7 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
       f = nullptr;
       return;
     }
-    if constexpr (IsRecord<A> || requires { typename A::Source; }) {
+    if constexpr (DeclaredAsset<A>) {
       // A declared kind may be written out in place of its path.
       if (j.is_object()) {
         if (const auto* kind = ContentJson::Find(j, "kind"); kind && *kind != A::kAssetKind) {
@@ -650,7 +653,7 @@ const TypeInfo& RecordType() {
 }
 
 template <class T>
-  requires IsRecord<T> || requires { typename T::Source; }
+  requires DeclaredAsset<T>
 std::shared_ptr<T> LoadInlineAsset(const nlohmann::json& j, LoadContext& ctx) {
   if constexpr (requires { typename T::Source; }) {
     // The file describes how to make the asset: the kind's Build makes it from what was read, faults
