@@ -84,7 +84,7 @@ std::vector<Collider*> Overlap(btCollisionShape& shape, Vec3 centre, Quat rotati
                                bool firstOnly) {
   PhysicsWorld* w = PhysicsWorld::Get();
   if (!w || mask.value == 0) return {};
-  w->Sync();
+  w->SyncFor(mask);
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(ToBt(centre, glm::normalize(rotation)));
@@ -108,7 +108,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
   if (!w || mask.value == 0 || !(len > 1e-12f) || !Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) {
     return false;
   }
-  w->Sync();
+  w->SyncFor(mask);
   const float reach = std::min(maxDistance, kFarthest);
   const Vec3 dir = direction / len;
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);

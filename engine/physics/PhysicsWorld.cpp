@@ -936,12 +936,34 @@ void PhysicsWorld::SortWriteOrder() {
   writeOrderHoles_ = 0;
 }
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync() { SyncWhere(nullptr); }
+
+void PhysicsWorld::SyncFor(LayerMask layers) { SyncWhere(layers == LayerMask::All() ? nullptr : &layers); }
+
+bool PhysicsWorld::Seen(const RigidBody& b, LayerMask layers) {
+  if (layers.Contains(b.Owner()->layer)) return true;
+  for (const Collider* c : b.colliders_) {
+    if (layers.Contains(c->Owner()->layer)) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::SyncWhere(const LayerMask* layers) {
   if (syncing_) return;
   syncing_ = true;
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncColliderFields(*colliders_[i]);
+  // A query's sync reads the settings only of what it can meet: the runner's ground ray each step
+  // looked over every piece's. Poses (and the scale that comes with a move) are all taken, in the
+  // order the step takes them, so Bullet sees the same changes in the same order as without queries.
+  const auto seen = [layers](const Collider& c) { return !layers || layers->Contains(c.Owner()->layer); };
+  const auto seenBody = [layers](const RigidBody& b) { return !layers || Seen(b, *layers); };
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider& c = *colliders_[i];
+    if (seen(c) || c.Owner()->transform.Version() != c.scaleVersion_) SyncColliderFields(c);
+  }
   if (!dirtyColliders_.empty()) ResolveAttachments();
-  for (RigidBody* b : bodies_) SyncBodyFields(*b);
+  for (RigidBody* b : bodies_) {
+    if (seenBody(*b)) SyncBodyFields(*b);
+  }
   if (!dirtyBodies_.empty()) {
     std::vector<RigidBody*> list;
     list.swap(dirtyBodies_);
@@ -963,8 +985,10 @@ void PhysicsWorld::Sync() {
   }
   for (RigidBody* b : bodies_) SyncBodyPose(*b);
   for (Collider* c : colliders_) SyncColliderPose(*c);
-  SyncJoints();
-  if (!supportChecks_.empty()) CheckSupport();
+  if (!layers) {
+    SyncJoints();
+    if (!supportChecks_.empty()) CheckSupport();
+  }
   syncing_ = false;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/runtime/EngineSystem.h"
 
@@ -52,6 +53,10 @@ class PhysicsWorld : public EngineSystem {
   void OnAfterPhysicsStep() override;
 
   void Sync();
+  // Before a query on `layers`: what exists and every pose, as Sync does, but the settings only of the
+  // colliders on those layers (and of any whose object moved) and of the bodies they belong to; the
+  // rest, joints and support checks wait for the step's own Sync.
+  void SyncFor(LayerMask layers);
   // One step outside the frame loop (tools, benchmarks): sync, step, write back, collect events.
   void Step(float dt);
   void DeliverEvents();
@@ -116,6 +121,8 @@ class PhysicsWorld : public EngineSystem {
   void SyncJoints();
   void DropJointsOf(RigidBody* b);
   void SortWriteOrder();
+  void SyncWhere(const LayerMask* layers);
+  static bool Seen(const RigidBody& b, LayerMask layers);
   RigidBody* FindBody(const Collider& c) const;
   bool SettledTriggerPair(const btCollisionObject* a, const btCollisionObject* b) const;
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);

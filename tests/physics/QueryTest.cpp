@@ -1,5 +1,7 @@
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/Physics.h"
 #include "tests/physics/PhysicsFixture.h"
 
@@ -101,6 +103,52 @@ TEST_F(QueryTest, QueriesFollowObjectsMovedByCodeBeforeAnyStep) {
   SceneObject::Destroy(o);
   Steps(1);
   EXPECT_TRUE(Physics::OverlapSphere(Vec3(10.0f, 0.0f, 0.0f), 0.1f, LayerMask::All()).empty());
+}
+
+// The bounds Bullet holds for a collider's own object (a static or trigger collider).
+btVector3 HeldSize(PhysicsWorld& physics, const Collider* c) {
+  const auto& objects = physics.Bullet().getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (physics.ColliderOf(objects[i], 0) != c) continue;
+    btVector3 lo, hi;
+    objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), lo, hi);
+    return hi - lo;
+  }
+  ADD_FAILURE() << "no Bullet object for " << c->Owner()->name;
+  return btVector3(0, 0, 0);
+}
+
+// A query brings every pose up to date (in the order the step would, so play is the same either
+// way) and the settings of what lies on its layers; a collider on another layer whose shape changed
+// gets it from the step, or from a query that sees it. The runner's ground ray each step used to look
+// over every piece's settings before the step looked again.
+TEST_F(QueryTest, AQueryTakesEveryMoveButOnlyTheSettingsOfItsLayers) {
+  auto* ground = Box("Ground", Vec3(0.0f), Vec3(1.0f), false, 8)->GetComponent<BoxCollider>();
+  auto* other = Box("Other", Vec3(0.0f, 0.0f, 5.0f), Vec3(1.0f), false, 3)->GetComponent<BoxCollider>();
+  Steps(1);
+  const LayerMask groundOnly = LayerMask::Of(8);
+  RaycastHit hit;
+  ground->size = Vec3(4.0f);
+  other->size = Vec3(4.0f);
+  ASSERT_TRUE(Physics::Raycast(Vec3(1.5f, 5.0f, 0.0f), -kUp, hit, 10.0f, groundOnly));
+  EXPECT_EQ(hit.collider, ground);
+  EXPECT_NEAR(HeldSize(*physics, ground).x(), 4.0f, 0.1f);
+  EXPECT_NEAR(HeldSize(*physics, other).x(), 1.0f, 0.1f);  // its size waits for the step
+  EXPECT_TRUE(Physics::Raycast(Vec3(1.5f, 5.0f, 5.0f), -kUp, hit, 10.0f, LayerMask::Of(3)));
+  EXPECT_NEAR(HeldSize(*physics, other).x(), 4.0f, 0.1f);  // a query that sees it takes it
+
+  // A move is taken by any query, with a change of size that came with it; a collider made since is
+  // found by a query of its layer; the step takes what is left.
+  other->size = Vec3(2.0f);
+  other->Owner()->transform.SetPosition(Vec3(30.0f, 0.0f, 5.0f));
+  Box("Fresh", Vec3(30.0f, 0.0f, 15.0f), Vec3(1.0f), false, 8);
+  ASSERT_TRUE(Physics::Raycast(Vec3(30.0f, 5.0f, 15.0f), -kUp, hit, 10.0f, groundOnly));
+  EXPECT_EQ(hit.object->name, "Fresh");
+  EXPECT_NEAR(HeldSize(*physics, other).x(), 2.0f, 0.1f);
+  EXPECT_FALSE(Physics::Raycast(Vec3(1.5f, 5.0f, 5.0f), -kUp, hit, 10.0f, LayerMask::Of(3)));
+  other->size = Vec3(6.0f);
+  Steps(1);
+  EXPECT_NEAR(HeldSize(*physics, other).x(), 6.0f, 0.1f);
 }
 
 }  // namespace cw::test
