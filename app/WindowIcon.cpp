@@ -19,14 +19,11 @@ std::vector<uint8_t> MakeWindowIcon(int size) {
         for (int x = 0; x < size; ++x) {
             const size_t at = (static_cast<size_t>(y) * size + x) * 4;
             float white = 0.0f;
-            const int hx = x - offset, hy = y - offset;
-            if (hx >= 0 && hy >= 0 && hx < inner && hy < inner) {
-                white = hand.pixels[(static_cast<size_t>(hy) * inner + hx) * 4 + 3] / 255.0f;
-            }
+            white = hand.Alpha(x - offset, y - offset) / 255.0f;
             for (int c = 0; c < 3; ++c) {
                 out[at + c] = static_cast<uint8_t>(orange[c] + (255 - orange[c]) * white + 0.5f);
             }
-            out[at + 3] = back.pixels[at + 3];
+            out[at + 3] = back.Alpha(x, y);
         }
     }
     return out;

@@ -153,15 +153,16 @@ bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out) {
     }
     out.width = desc.width;
     out.height = desc.height;
-    out.channels = 4;
-    out.pixels.assign(static_cast<size_t>(desc.width) * desc.height * 4, 255);
+    out.channels = 1;
+    out.coverage = true;
+    out.pixels.assign(static_cast<size_t>(desc.width) * desc.height, 0);
     for (int row = 0; row < desc.height; ++row) {
         // Row 0 is the top of the picture; shapes are defined with y up.
         const float y = static_cast<float>(desc.height - 1 - row) + 0.5f;
         for (int col = 0; col < desc.width; ++col) {
             const float d = Distance(desc, static_cast<float>(col) + 0.5f, y);
             const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
-            out.pixels[(static_cast<size_t>(row) * desc.width + col) * 4 + 3] =
+            out.pixels[static_cast<size_t>(row) * desc.width + col] =
                 static_cast<uint8_t>(std::lround(coverage * 255.0f));
         }
     }

@@ -20,7 +20,7 @@ namespace SpriteShapes {
 
 const std::vector<std::string>& Names();
 bool IsKnown(const std::string& shape);
-// Fills an RGBA texture; false (and the texture untouched) for an unknown shape or bad size.
+// Fills a coverage texture (one byte a pixel: the alpha of white); false (and the texture untouched) for an unknown shape or bad size.
 bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out);
 // Signed distance in pixels at pixel centre (x, y) of the shape (negative inside). Exposed for tests.
 float Distance(const SpriteShapeDesc& desc, float x, float y);

@@ -8,12 +8,17 @@
 
 namespace cw {
 
-// Pixels of a sprite sheet or of the font atlas. channels 4 = RGBA8, channels 1 = signed distance field
-// (edge at 128). version changes whenever the pixels change so the renderer knows to upload again.
+// Pixels of a sprite sheet or of the font atlas. channels 4 = RGBA8; channels 1 = a signed distance
+// field (edge at 128, the font atlas) or, with `coverage`, the alpha of a white picture (the shapes
+// drawn from distance functions: a quarter of the memory of RGBA, here and on the GPU, drawn alike).
+// version changes whenever the pixels change so the renderer knows to upload again.
 struct UiTexture {
     int width = 0, height = 0, channels = 4;
+    bool coverage = false;
     std::vector<uint8_t> pixels;
     uint64_t version = 0;
+    // Alpha of pixel (x, y), row 0 at the top, in either layout; 0 outside the picture.
+    uint8_t Alpha(int x, int y) const;
     // The renderer's copy: its texture name, the version uploaded, and which GPU cache made it (a name
     // from a cache that is gone, or from another context, means nothing and is never used).
     mutable uint32_t gpuId = 0;

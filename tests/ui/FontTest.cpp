@@ -139,10 +139,14 @@ TEST(SpriteShapesTest, EveryShapeHasAnInsideAndAnOutside) {
         d.radius = 16;
         UiTexture t;
         ASSERT_TRUE(SpriteShapes::Rasterize(d, t)) << name;
+        ASSERT_TRUE(t.coverage) << name;
+        ASSERT_EQ(t.pixels.size(), static_cast<size_t>(t.width) * t.height) << name << ": one byte a pixel";
         int opaque = 0, clear = 0;
-        for (size_t i = 3; i < t.pixels.size(); i += 4) {
-            opaque += t.pixels[i] == 255;
-            clear += t.pixels[i] == 0;
+        for (int y = 0; y < t.height; ++y) {
+            for (int x = 0; x < t.width; ++x) {
+                opaque += t.Alpha(x, y) == 255;
+                clear += t.Alpha(x, y) == 0;
+            }
         }
         EXPECT_GT(opaque, 64) << name;
         EXPECT_GT(clear, 64) << name;

@@ -167,6 +167,14 @@ GLuint GpuCache::Get(const UiTexture& t) {
             glBindTexture(GL_TEXTURE_2D, t.gpuId);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
+            // Coverage samples as white with its one channel for alpha, as its RGBA form would; a
+            // distance field is read as it is.
+            const GLint swizzle[4] = {t.coverage ? GL_ONE : GL_RED, t.coverage ? GL_ONE : GL_GREEN,
+                                      t.coverage ? GL_ONE : GL_BLUE, t.coverage ? GL_RED : GL_ALPHA};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
