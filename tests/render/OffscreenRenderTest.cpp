@@ -19,6 +19,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/SpriteShapes.h"
 
 #include <stb/stb_image.h>
 
@@ -329,6 +330,47 @@ TEST_F(OffscreenRender, WorldTextAndInterfaceAreDrawn) {
     EXPECT_EQ(ui.g, 0);
     EXPECT_EQ(ui.b, 255);
     renderer->SetUiSource(nullptr);
+}
+
+// A shape sprite keeps one byte a pixel; tinted, it must draw exactly as its four-byte white form.
+TEST_F(OffscreenRender, CoverageSpriteDrawsAsItsRgbaForm) {
+    UiTexture coverage;
+    ASSERT_TRUE(SpriteShapes::Rasterize(SpriteShapeDesc{"star", 64, 64, 0, 0}, coverage));
+    ASSERT_TRUE(coverage.coverage);
+    UiTexture rgba;
+    rgba.width = coverage.width;
+    rgba.height = coverage.height;
+    rgba.channels = 4;
+    for (int y = 0; y < rgba.height; ++y) {
+        for (int x = 0; x < rgba.width; ++x) rgba.pixels.insert(rgba.pixels.end(), {255, 255, 255, coverage.Alpha(x, y)});
+    }
+    rgba.version = coverage.version = 1;
+    Draw();
+    const Pixel bare = At(11, 11);
+    renderer->SetUiSource([&](UiDrawList& list, int, int) {
+        const Color tint{1.0f, 0.5f, 0.0f, 0.8f};
+        for (const auto& [texture, left] : {std::pair{&coverage, 10.0f}, std::pair{&rgba, 100.0f}}) {
+            UiVertex q[4] = {{{left, 10}, {0, 1}, tint}, {{left + 64, 10}, {1, 1}, tint},
+                             {{left + 64, 74}, {1, 0}, tint}, {{left, 74}, {0, 0}, tint}};
+            list.AddQuad(texture, false, q);
+        }
+    });
+    Draw();
+    renderer->SetUiSource(nullptr);
+    int differ = 0, tinted = 0;
+    for (int y = 10; y < 74; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const Pixel a = At(10 + x, y), b = At(100 + x, y);
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            tinted += a.r > 200 && a.g < 180 && a.b < 60;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(tinted, 500) << "the star's inside is drawn in the tint";
+    const Pixel corner = At(11, 11);
+    EXPECT_EQ(corner.r, bare.r) << "outside the star the scene shows as it is";
+    EXPECT_EQ(corner.g, bare.g);
+    EXPECT_EQ(corner.b, bare.b);
 }
 
 TEST_F(OffscreenRender, ScreenshotWritesThePng) {

@@ -17,6 +17,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/gl/FramePacer.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GpuCache.h"
 #include "engine/render/Light.h"
@@ -62,6 +63,7 @@ bool Renderer::Init(std::string* error) {
     // The sky's full-screen triangle comes from gl_VertexID; GLES still wants a vertex array bound.
     if (!skyVao_) glGenVertexArrays(1, &skyVao_);
     cache_ = std::make_unique<GpuCache>();
+    pacer_ = std::make_unique<FramePacer>(FramePacer::FramesAheadFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     shadowMap_ = std::make_unique<ShadowMap>();
     sprites_ = std::make_unique<SpriteBatch>();
     textSprites_ = std::make_unique<SpriteBatch>();
@@ -88,6 +90,7 @@ void Renderer::ReleaseGpu() {
     textSprites_.reset();
     shadowMap_.reset();
     cache_.reset();
+    pacer_.reset();
     meshProgram_.reset();
     shadowProgram_.reset();
     skyProgram_.reset();
@@ -161,6 +164,7 @@ void Renderer::OnRender() {
     lastFrameTime_ = wall;
     const double now = Time::unscaledTime();
 
+    pacer_->BeforeDraws();
     RenderFrame(w, h);
     World* world = World::Current();
     if (world) {
@@ -180,6 +184,7 @@ void Renderer::OnRender() {
         screenshotPath_.clear();
         screenshotTaken_ = true;
     }
+    pacer_->AfterDraws();
     if (frames_ % 120 == 0) cache_->Sweep();
 }
 

@@ -23,6 +23,7 @@ class Window;
 class Camera;
 class Material;
 class MeshRenderer;
+class FramePacer;
 class GpuCache;
 class GlProgram;
 class ShadowMap;
@@ -102,6 +103,7 @@ private:
 
     Window* window_;
     std::unique_ptr<GpuCache> cache_;
+    std::unique_ptr<FramePacer> pacer_;
     std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     std::unique_ptr<ShadowMap> shadowMap_;
     std::unique_ptr<SpriteBatch> sprites_, textSprites_;

@@ -1,0 +1,79 @@
+// How far drawing runs ahead of the GPU: none on a software rasterizer, one frame on a GPU, and the
+// frames beyond that finished before the next one draws (drawn offscreen on Mesa).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/Window.h"
+#include "engine/render/gl/FramePacer.h"
+
+namespace cw {
+namespace {
+
+TEST(FramePacerTest, OnlySoftwareRasterizersRunNoFrameAhead) {
+    const struct {
+        const char* renderer;
+        int ahead;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {"softpipe", 0},
+        {"Google SwiftShader", 0},
+        {"Mali-G78", 1},
+        {"Adreno (TM) 650", 1},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1},
+        {nullptr, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FramePacer::FramesAheadFor(c.renderer), c.ahead) << (c.renderer ? c.renderer : "(none)");
+    EXPECT_EQ(FramePacer(-3).FramesAhead(), 0);
+}
+
+class FramePacerGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WindowOptions o;
+        o.width = 64;
+        o.height = 64;
+        o.offscreen = true;
+        std::string error;
+        window = Window::Create(o, &error).release();
+        ASSERT_NE(window, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    // A frame's worth of work, and a fence of our own at its end to ask whether it is done.
+    static GLsync DrawFrame(FramePacer& pacer) {
+        pacer.BeforeDraws();
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GLsync mark = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        pacer.AfterDraws();
+        return mark;
+    }
+    static bool Done(GLsync mark) {
+        GLint status = 0;
+        glGetSynciv(mark, GL_SYNC_STATUS, 1, nullptr, &status);
+        return status == GL_SIGNALED;
+    }
+    static Window* window;
+};
+Window* FramePacerGl::window = nullptr;
+
+TEST_F(FramePacerGl, TheFramesBeyondTheAllowedOnesAreFinishedBeforeTheNextDraws) {
+    for (int ahead : {0, 1, 2}) {
+        FramePacer pacer(ahead);
+        GLsync marks[4];
+        for (GLsync& m : marks) m = DrawFrame(pacer);
+        EXPECT_EQ(pacer.Pending(), static_cast<size_t>(ahead) + 1) << ahead << " ahead";
+        pacer.BeforeDraws();
+        EXPECT_EQ(pacer.Pending(), static_cast<size_t>(ahead)) << ahead << " ahead";
+        // Every frame but the last `ahead` ones has finished drawing.
+        for (int i = 0; i < 4 - ahead; ++i) EXPECT_TRUE(Done(marks[i])) << "frame " << i << ", " << ahead << " ahead";
+        for (GLsync m : marks) glDeleteSync(m);
+    }
+}
+
+}  // namespace
+}  // namespace cw
