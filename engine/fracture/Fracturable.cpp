@@ -29,6 +29,7 @@ void Fracturable::Reflect(TypeBuilder<Fracturable>& t) {
       .Field("pieceLifetime", &Fracturable::pieceLifetime)
       .Field("shrinkTime", &Fracturable::shrinkTime)
       .Field("pieceFallAway", &Fracturable::pieceFallAway)
+      .Field("pieceRestBeforeSleep", &Fracturable::pieceRestBeforeSleep)
       .Field("destroyOriginal", &Fracturable::destroyOriginal)
       .Field("prepareOnStart", &Fracturable::prepareOnStart)
       .Field("pieceLayer", &Fracturable::pieceLayer)
@@ -104,6 +105,7 @@ bool Fracturable::Prepare() {
     collider->PrepareHull();
     auto* body = piece->AddComponent<RigidBody>();
     const double share = volume > 0.0 ? std::fabs(m.Volume()) / volume : 1.0 / cut.size();
+    body->restBeforeSleep = pieceRestBeforeSleep;
     body->mass = std::max(static_cast<float>(mass * share), 1e-3f);
     auto* life = piece->AddComponent<FracturePiece>();
     life->lifetime = pieceLifetime;

@@ -46,6 +46,8 @@ class Fracturable : public Component {
   // A piece falling more than this far below where it appeared finishes its fall without the physics
   // (FracturePiece::fallAway); 0 keeps every piece a body all its life.
   float pieceFallAway = 0.0f;
+  // Seconds a piece lies at rest before it sleeps (RigidBody::restBeforeSleep; 0: the physics' own 2).
+  float pieceRestBeforeSleep = 0.0f;
   bool destroyOriginal = false;
   bool prepareOnStart = true;
   int32_t pieceLayer = -1;

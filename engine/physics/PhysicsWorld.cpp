@@ -1103,6 +1103,13 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
       body->setInterpolationWorldTransform(body->getWorldTransform());
       body->forceActivationState(ISLAND_SLEEPING);
     }
+    // A body at rest for its own shorter time counts as at rest for the physics' whole time: the step
+    // puts it to sleep as it would any body, with everything it touches (a whole heap or none of it).
+    if (b->restBeforeSleep > 0.0f && b->restBeforeSleep < gDeactivationTime && !b->isKinematic &&
+        body->getActivationState() == ACTIVE_TAG && body->getDeactivationTime() >= b->restBeforeSleep &&
+        body->getDeactivationTime() <= gDeactivationTime) {
+      body->setDeactivationTime(gDeactivationTime);
+    }
     b->stepStartVelocity_ = FromBt(body->getLinearVelocity());
     b->stepStartAngular_ = FromBt(body->getAngularVelocity());
   }

@@ -150,6 +150,33 @@ TEST_F(RigidBodyTest, BodiesFallAsleepAndWake) {
   EXPECT_FALSE(restless->GetComponent<RigidBody>()->IsSleeping());
 }
 
+// A short rest before sleep puts a settled body to sleep soon after it lands, where any other body waits
+// the physics' own 2 s; one resting on a body that stays awake sleeps no sooner than its support.
+TEST_F(RigidBodyTest, AShortRestBeforeSleepSleepsSoonButNeverOnAnAwakeSupport) {
+  MeshGround(30.0f);
+  SceneObject* quick = Box("Quick", Vec3(0.0f, 0.5f, 0.0f));
+  quick->GetComponent<RigidBody>()->restBeforeSleep = 0.3f;
+  SceneObject* plain = Box("Plain", Vec3(3.0f, 0.5f, 0.0f));
+  SceneObject* restless = Box("Restless", Vec3(-6.0f, 0.5f, 0.0f));
+  restless->GetComponent<RigidBody>()->canSleep = false;
+  SceneObject* onTop = Box("OnTop", Vec3(-6.0f, 1.5f, 0.0f));
+  onTop->GetComponent<RigidBody>()->restBeforeSleep = 0.3f;
+  Steps(15);  // a quarter of a second: not yet rested long enough
+  EXPECT_FALSE(quick->GetComponent<RigidBody>()->IsSleeping());
+  Steps(25);
+  EXPECT_TRUE(quick->GetComponent<RigidBody>()->IsSleeping());
+  EXPECT_FALSE(plain->GetComponent<RigidBody>()->IsSleeping());
+  EXPECT_FALSE(onTop->GetComponent<RigidBody>()->IsSleeping());
+  Steps(120);
+  EXPECT_TRUE(plain->GetComponent<RigidBody>()->IsSleeping());
+  EXPECT_FALSE(onTop->GetComponent<RigidBody>()->IsSleeping());
+  // Asleep it still stops what falls on it, and the blow wakes it.
+  SceneObject* dropped = Box("Dropped", Vec3(0.0f, 3.0f, 0.0f));
+  Steps(60);
+  EXPECT_NEAR(dropped->transform.Position().y, 1.5f, 0.05f);
+  EXPECT_NEAR(quick->transform.Position().y, 0.5f, 0.02f);
+}
+
 // A body built asleep hangs where it was placed, costs the step nothing, and wakes like any sleeper:
 // a kinematic body swept into it, or a moving piece striking it, sets it falling.
 TEST_F(RigidBodyTest, StartAsleepRestsWherePlacedUntilStruck) {

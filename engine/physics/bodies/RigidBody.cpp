@@ -26,6 +26,7 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& t) {
       .Field("useGravity", &RigidBody::useGravity)
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("canSleep", &RigidBody::canSleep)
+      .Field("restBeforeSleep", &RigidBody::restBeforeSleep)
       .Field("startAsleep", &RigidBody::startAsleep)
       .Field("constraints", &RigidBody::constraints)
       .Field("collisionDetection", &RigidBody::collisionDetection);

@@ -64,6 +64,9 @@ class RigidBody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   bool canSleep = true;  // false keeps the body simulated even at rest
+  // Seconds at rest (at the physics' own sleeping speeds) before the body sleeps; 0, or more than the
+  // physics' own 2 s, keeps those 2 s. Debris that settles in a moment and lives briefly sets a short one.
+  float restBeforeSleep = 0.0f;
   // Built asleep: the body rests where it was placed, costing the step nothing, until something wakes
   // it (see Sleep). For pieces that stand still until they are struck.
   bool startAsleep = false;
