@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "events/GameEvents.h"
@@ -244,11 +245,13 @@ int LevelCreator::CheckContent(const std::string& scenePath) {
 
 void LevelCreator::CreateLevel(std::shared_ptr<const LevelDefiner> level) {
   const GameState* gm = GameState::instance;
+  // The old level leaves the scene at the end of this frame and its memory is given back a slice a
+  // frame behind the loading screen: freeing a played level at once cost the frame up to 12 ms.
   // The runner is a root object: destroying the level's children alone would leave him behind.
-  if (gm && gm->playerScript) cw::SceneObject::Destroy(gm->playerScript->Owner());
+  if (gm && gm->playerScript) cw::SceneObject::DestroyOverFrames(gm->playerScript->Owner());
   cw::SceneObject* root = LevelRoot();
   for (cw::SceneObject* child : root->Children()) {
-    if (child != Owner()) cw::SceneObject::Destroy(child);
+    if (child != Owner()) cw::SceneObject::DestroyOverFrames(child);
   }
   // Callers wait for a build to end before they start another; should one not, the old build stops
   // here rather than interleave with the new one (two tracks, two runners).
@@ -356,9 +359,10 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     co_return;
   }
 
-  // The old level is gone by now: what only it used is let go, and the heap's pages it held are given
+  // Once the old level is freed, what only it used is let go, and the heap's pages it held are given
   // back to the system, in a frame of their own behind the loading screen (a few milliseconds once
   // the driver's heap has grown), so a long session holds no more than the level it plays.
+  while (Owner()->OwnerScene().RetiredCount() > 0) co_await cw::NextFrame();
   cw::Assets::ReleaseUnused();
   cw::Memory::GiveBackFreed();
   co_await cw::NextFrame();

@@ -5,12 +5,19 @@ to level_ready), play (the start tap to the finish line), the end platform (the 
 slide) and the end slide (to the complete screen, or the runner's death).
 
   bench/game/level_frames.py [--bin build/app/clearway] [--levels Level01,12] [--rounds 3] [--offscreen]
-                             [--frame-min]
+                             [--frame-min] [--in-a-row N] [--skill full|casual]
 
 The player is the game's own full-skill `--autoplay` (each run: `clearway --headless --level L
 --autoplay --seed S --fixed-dt 0.0166667 --frame-stats F --trace T`). Rounds run the whole list of levels one after another and each figure is the
 median over rounds, so a machine shared with other work disturbs single frames less. --offscreen
 renders at 540x960 on the GL driver and also prints the share of frames within 16.7 ms of wall time.
+
+--in-a-row N: each run plays its level N times in one process, as a player going on does: after the
+complete screen its next button builds the level again, after a fall the retry button does. Every build
+after the first begins with the old level's teardown (the frame the old level leaves the scene), and
+the table gains two columns: "next builds", every frame of those builds, and "teardown", their first
+frames. --skill casual (the autoplay's slower, noisier finger) falls more often, so more of them are
+retries after a failed run; the last column says how many builds came after a win and after a fall.
 
 --frame-min: a headless --fixed-dt run plays the same frames every time, so each frame's cost is taken
 as its least over the rounds before the percentiles are read. On a machine busy with other work this
@@ -31,6 +38,9 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "playtest"))
 import playtest  # noqa: E402
 
 MOMENTS = ["build", "play", "end platform", "end slide"]
+# With --in-a-row: the builds after the first (each starting with the old level's teardown), and those
+# first frames alone.
+AGAIN = ["next builds", "teardown"]
 
 
 def percentile(values, p):
@@ -39,12 +49,21 @@ def percentile(values, p):
 
 
 def moment_frames(frames_file, trace_file):
-    """{moment: [frame rows]} from a run's frame stats and trace."""
+    """{moment: [frame rows]} from a run's frame stats and trace; "after" counts the builds that came
+    after a win and after a fall."""
     first = {}
+    builds = []  # [start frame, ready frame or None, whether the level before was won]
+    won = None
     with open(trace_file) as f:
         for line in f:
             e = json.loads(line)
             ev, frame = e.get("event"), e.get("frame")
+            if ev == "level_build_started":
+                builds.append([frame, None, won])
+            elif ev == "level_ready" and builds and builds[-1][1] is None:
+                builds[-1][1] = frame
+            elif ev == "game_finished":
+                won = bool(e.get("completed"))
             key = {"level_build_started": "build", "level_ready": "ready", "game_started": "play",
                    "hit_checkers": "end", "end_slide": "slide", "runner_died": "done", "game_finished": "done"}.get(ev)
             if ev == "screen" and e.get("name") == "LevelCompleteCanvas":
@@ -64,6 +83,15 @@ def moment_frames(frames_file, trace_file):
             picked = [r for r in rows if a <= r["frame"] < b]
             if picked:
                 out[name] = picked
+    # A build the run's end cut short is left out.
+    again = [(a, b, w) for a, b, w in builds[1:] if b is not None]
+    by_frame = {r["frame"]: r for r in rows}
+    out["next builds"] = [r for a, b, _ in again for r in rows if a <= r["frame"] < b]
+    out["teardown"] = [by_frame[a] for a, _, _ in again if a in by_frame]
+    out["after"] = (sum(1 for *_, w in again if w), sum(1 for *_, w in again if w is False))
+    for name in AGAIN:
+        if not out[name]:
+            del out[name]
     return out
 
 
@@ -79,8 +107,9 @@ def run_level(args, level, round_no):
     frames = os.path.join(args.out, tag + "_frames.jsonl")
     trace = os.path.join(args.out, tag + ".jsonl")
     data = tempfile.mkdtemp(prefix="level-frames-")
-    cmd = [args.bin, "--offscreen" if args.offscreen else "--headless", "--level", level, "--autoplay",
-           "--seed", str(args.seed), "--fixed-dt", "0.0166667", "--seconds", str(args.seconds), "--data-dir", data,
+    cmd = [args.bin, "--offscreen" if args.offscreen else "--headless", "--level", level, f"--autoplay={args.skill}",
+           "--seed", str(args.seed), "--fixed-dt", "0.0166667", "--seconds", str(args.seconds * args.in_a_row),
+           "--data-dir", data,
            "--trace", trace, "--frame-stats", frames]
     if args.content:
         cmd += ["--content", args.content]
@@ -89,7 +118,12 @@ def run_level(args, level, round_no):
     shutil.rmtree(data, ignore_errors=True)
     if not (os.path.exists(frames) and os.path.exists(trace)):
         return None
-    return moment_frames(frames, trace)
+    try:
+        return moment_frames(frames, trace)
+    except ValueError as e:  # a file cut short (a full disk, a killed run)
+        print(f"level_frames: {level} round {round_no}: {frames} or {trace} is not whole ({e}); run left out",
+              file=sys.stderr)
+        return None
 
 
 def main():
@@ -101,9 +135,13 @@ def main():
     ap.add_argument("--seconds", type=float, default=90)
     ap.add_argument("--offscreen", action="store_true")
     ap.add_argument("--frame-min", action="store_true", help="each frame's least CPU time over the rounds (headless)")
+    ap.add_argument("--in-a-row", type=int, default=1, help="plays per run: each build after the first tears the old level down")
+    ap.add_argument("--skill", choices=["full", "casual"], default="full", help="the autoplay's skill")
     ap.add_argument("--content", default="", help="another content folder")
     ap.add_argument("--out", default="/tmp/clearway_level_frames")
     args = ap.parse_args()
+    if args.in_a_row < 1:
+        sys.exit(f"level_frames: --in-a-row needs 1 or more plays, not {args.in_a_row}")
     os.makedirs(args.out, exist_ok=True)
     if not os.access(args.bin, os.X_OK):
         sys.exit(f"level_frames: {args.bin} is not built (run `make build`, or pass --bin)")
@@ -115,12 +153,16 @@ def main():
             m = run_level(args, level, r)
             if m is not None:
                 results[level].append(m)
-    print(f"full-skill --autoplay, seed {args.seed}; {args.rounds} rounds, "
+    moments = MOMENTS + (AGAIN if args.in_a_row > 1 else [])
+    print(f"{args.skill}-skill --autoplay, seed {args.seed}; "
+          f"{f'{args.in_a_row} plays in a row, ' if args.in_a_row > 1 else ''}{args.rounds} rounds, "
           f"{'least per frame' if args.frame_min else 'medians'}; "
           f"{'offscreen 540x960' if args.offscreen else 'headless'}")
-    header = "| level | " + " | ".join(f"{m} p50 / p99 / max" for m in MOMENTS) + " | awake max | draws max |"
+    header = "| level | " + " | ".join(f"{m} p50 / p99 / max" for m in moments) + " | awake max | draws max |"
     if args.offscreen:
         header += " within 16.7 ms (play + end) |"
+    if args.in_a_row > 1:
+        header += " next builds after a win / a fall |"
     print(header)
     print("|" + "---|" * (header.count("|") - 1))
     for level in levels:
@@ -129,7 +171,7 @@ def main():
             print(f"| {level} | no run |")
             continue
         cells = []
-        for m in MOMENTS:
+        for m in moments:
             least = least_per_frame([run[m] for run in runs if m in run]) if args.frame_min else None
             if least:
                 cells.append(" / ".join(f"{v:.2f}" for v in (percentile(least, 50), percentile(least, 99), max(least))))
@@ -147,6 +189,8 @@ def main():
         if args.offscreen:
             shares = [sum(1 for x in rows if x["wall_ms"] <= 16.7) / len(rows) for rows in played if rows]
             line += f" {100 * statistics.median(shares):.1f} % |" if shares else " - |"
+        if args.in_a_row > 1:
+            line += f" {runs[0]['after'][0]} / {runs[0]['after'][1]} |"
         print(line)
     return 0
 

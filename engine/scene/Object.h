@@ -25,6 +25,11 @@ class Object {
   const std::shared_ptr<LifeToken>& Token() const { return token; }
 
  private:
+  friend class Scene;
+  // References read as empty from here on, as if the object were gone (the scene retires objects it
+  // frees a few frames later).
+  void LetReferencesGo() { token->target = nullptr; }
+
   int32_t instanceId;
   std::shared_ptr<LifeToken> token;
 };

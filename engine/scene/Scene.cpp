@@ -151,7 +151,26 @@ void Scene::FreeObject(SceneObject* object) {
   objects.pop_back();  // deletes the object and its components
 }
 
+void Scene::Retire(const std::vector<SceneObject*>& subtree) {
+  for (SceneObject* o : subtree) {
+    // Its components have had OnDisable: only the flag is left to clear.
+    o->activeInHierarchy = false;
+    static_cast<Object*>(o)->LetReferencesGo();
+    for (const auto& c : o->components) static_cast<Object*>(c.get())->LetReferencesGo();
+  }
+  retired.insert(retired.end(), subtree.rbegin(), subtree.rend());
+}
+
+void Scene::FreeRetired(size_t count) {
+  for (size_t n = 0; n < count && retiredFreed < retired.size(); ++n) FreeObject(retired[retiredFreed++]);
+  if (retiredFreed == retired.size()) {
+    retired.clear();
+    retiredFreed = 0;
+  }
+}
+
 void Scene::RemoveDestroyed() {
+  if (RetiredCount() > 0) FreeRetired(kFreedPerFrame);
   // OnDestroy callbacks may destroy more; keep going until nothing is left.
   while (!pendingDestroy.empty() || !pendingComponentDestroy.empty()) {
     std::vector<Component*> comps;
@@ -222,11 +241,16 @@ void Scene::RemoveDestroyed() {
     }
     if (anyRoot) roots.erase(std::remove_if(roots.begin(), roots.end(), isGone), roots.end());
     for (SceneObject* root : batch) root->parent = nullptr;
-    for (auto& subtree : subtrees) {
+    for (size_t b = 0; b < batch.size(); ++b) {
+      const std::vector<SceneObject*>& subtree = subtrees[b];
       for (SceneObject* o : subtree) {
         for (const auto& c : o->components) UnregisterComponent(c.get());
       }
-      for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);
+      if (batch[b]->freeOverFrames) {
+        Retire(subtree);
+      } else {
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);
+      }
     }
   }
   if (componentGaps > 64 && componentGaps * 2 > components.size()) {
@@ -244,6 +268,7 @@ void Scene::Clear() {
   std::vector<SceneObject*> all = roots;
   for (SceneObject* r : all) SceneObject::Destroy(r);
   RemoveDestroyed();
+  FreeRetired(retired.size());
   components.clear();
   componentCallbacks.clear();
   componentGaps = 0;

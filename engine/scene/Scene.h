@@ -23,7 +23,8 @@ class Scene {
   bool IsLive() const { return live; }
   // Root objects in order.
   const std::vector<SceneObject*>& RootObjects() const { return roots; }
-  size_t ObjectCount() const { return objects.size(); }
+  // Objects in the scene; retired ones waiting to be freed no longer count.
+  size_t ObjectCount() const { return objects.size() - RetiredCount(); }
   // The live scene of the current world: the one checked way in from code that is not handed a scene.
   // Live() is null while no world exists; Current() then logs the mistake once and answers with an
   // empty scene that never runs anything, so nothing dereferences a missing world.
@@ -40,8 +41,15 @@ class Scene {
   void RunPendingStarts();
   template <class F>
   void ForEachLiveComponent(uint8_t callback, F&& call);
+  // Removes what was destroyed this frame; first frees a slice of what earlier frames retired.
   void RemoveDestroyed();
   bool HasPendingDestroy() const { return !pendingDestroy.empty(); }
+  // Objects destroyed over frames (SceneObject::DestroyOverFrames) that have left the scene but are not
+  // freed yet. RemoveDestroyed frees kFreedPerFrame of them a frame, from the frame after they left.
+  size_t RetiredCount() const { return retired.size() - retiredFreed; }
+  static constexpr size_t kFreedPerFrame = 512;
+  // Frees up to `count` retired objects now, each after its children.
+  void FreeRetired(size_t count);
   // Destroys every object now (end of a world), running OnDestroy callbacks.
   void Clear();
 
@@ -66,6 +74,9 @@ class Scene {
   void QueueDestroy(SceneObject* object);
   void QueueDestroy(Component* component);
   void FreeObject(SceneObject* object);
+  // Takes a destroyed subtree (pre-order, its callbacks run and its components unregistered) out of
+  // reach for good and queues it to be freed.
+  void Retire(const std::vector<SceneObject*>& subtree);
 
   bool live;
   Scene* previousLive = nullptr;  // the live scene this one hides while it exists
@@ -79,6 +90,8 @@ class Scene {
   std::vector<Component*> pendingStarts;
   std::vector<SceneObject*> pendingDestroy;
   std::vector<Component*> pendingComponentDestroy;
+  std::vector<SceneObject*> retired;  // children before their parents; those before retiredFreed are gone
+  size_t retiredFreed = 0;
 };
 
 }  // namespace cw

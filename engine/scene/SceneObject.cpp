@@ -36,6 +36,12 @@ void SceneObject::Destroy(SceneObject* object) {
   object->scene->QueueDestroy(object);
 }
 
+void SceneObject::DestroyOverFrames(SceneObject* object) {
+  if (!object || object->destroying) return;
+  object->freeOverFrames = true;
+  Destroy(object);
+}
+
 void SceneObject::MarkDestroying() {
   destroying = true;
   for (const auto& c : components) c->destroying = true;

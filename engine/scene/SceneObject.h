@@ -50,6 +50,11 @@ class SceneObject final : public Object {
   static SceneObject* CreateIn(Scene& scene, const std::string& name, SceneObject* parent = nullptr);
   // Deferred to the end of the frame; the whole subtree goes.
   static void Destroy(SceneObject* object);
+  // Destroy for a tree so large (a whole level) that freeing it would cost a frame too much. At the end
+  // of the frame it leaves the scene as Destroy has it leave (every OnDisable and OnDestroy run, safe
+  // references empty, out of the tree, inactive), but its memory is given back over the frames after,
+  // Scene::kFreedPerFrame objects a frame (Scene::RetiredCount says how many are left).
+  static void DestroyOverFrames(SceneObject* object);
   ~SceneObject() override;
 
   std::string name;
@@ -149,6 +154,7 @@ class SceneObject final : public Object {
   bool activeSelf = true;
   bool activeInHierarchy = true;
   bool destroying = false;
+  bool freeOverFrames = false;  // destroyed by DestroyOverFrames: retired at the end of the frame, freed later
   size_t sceneIndex = 0;  // position in the scene's object list
 };
 

@@ -263,6 +263,102 @@ TEST(Scene, DestroyingManySiblingsAndRootsKeepsTheRestInOrder) {
   world.Frame(1.0f / 60.0f);  // nothing freed is started or updated
 }
 
+namespace {
+// Records when its object's memory is given back (its components go with it).
+std::vector<std::string> freed;
+struct FreedRecorder : Component {
+  std::string label;
+  ~FreedRecorder() override { freed.push_back(label); }
+};
+
+// A root with a recorder and `kids` children (the first with a recorder of its own), each noting when
+// it is freed.
+SceneObject* RecordedTree(const std::string& name, size_t kids) {
+  auto* root = SceneObject::Create(name);
+  root->AddComponent<Recorder>()->label = name;
+  root->AddComponent<FreedRecorder>()->label = name;
+  for (size_t i = 0; i < kids; ++i) {
+    auto* kid = SceneObject::Create(name + std::to_string(i), root);
+    kid->AddComponent<FreedRecorder>()->label = name + std::to_string(i);
+    if (i == 0) kid->AddComponent<Recorder>()->label = name + "0";
+  }
+  return root;
+}
+}  // namespace
+
+TEST(Scene, DestroyingOverFramesLeavesTheSceneAtOnceAndFreesASliceAFrame) {
+  World world;
+  Scene& scene = world.GetScene();
+  const size_t kids = 2 * Scene::kFreedPerFrame + 10;
+  SceneObject* root = RecordedTree("level", kids);
+  auto* keep = SceneObject::Create("keep");
+  world.Frame(1.0f / 60.0f);
+  events.clear();
+  freed.clear();
+  Ref<SceneObject> rootRef = root, kidRef = root->Children()[0];
+  Ref<Recorder> recorderRef = root->Children()[0]->GetComponent<Recorder>();
+
+  SceneObject::DestroyOverFrames(root);
+  EXPECT_TRUE(rootRef) << "like Destroy, nothing leaves before the end of the frame";
+  EXPECT_EQ(root->Children()[0]->GetComponent<Recorder>(), nullptr) << "lookups skip what is going";
+  world.Frame(1.0f / 60.0f);
+
+  // Out of the scene as Destroy leaves it: callbacks run once, references empty, out of the tree.
+  EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(kidRef);
+  EXPECT_TRUE(recorderRef.IsGone());
+  EXPECT_EQ(scene.RootObjects(), std::vector<SceneObject*>{keep});
+  EXPECT_EQ(scene.ObjectCount(), 1u);
+  for (const std::string label : {"level", "level0"}) {
+    EXPECT_EQ(Count(label + ":disable"), 1) << label;
+    EXPECT_EQ(Count(label + ":destroy"), 1) << label;
+    EXPECT_EQ(Count(label + ":update"), 0) << label << " ran in the frame it was destroyed";
+  }
+  // The memory goes over the frames after, a slice a frame, every child before its parent.
+  EXPECT_TRUE(freed.empty()) << "freed in the frame it left the scene";
+  EXPECT_EQ(scene.RetiredCount(), kids + 1);
+  size_t frames = 0;
+  while (scene.RetiredCount() > 0 && frames < 100) {
+    const size_t before = freed.size();
+    world.Frame(1.0f / 60.0f);
+    ++frames;
+    EXPECT_LE(freed.size() - before, Scene::kFreedPerFrame) << "frame " << frames;
+    EXPECT_EQ(scene.RetiredCount(), kids + 1 - freed.size());
+  }
+  EXPECT_EQ(frames, 3u);
+  ASSERT_EQ(freed.size(), kids + 1);
+  EXPECT_EQ(freed.back(), "level");
+  const size_t eventsAfter = events.size();
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(events.size(), eventsAfter) << "nothing of the tree ran while it was being freed";
+  EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
+TEST(Scene, DestroyingOverFramesMeetsDestroyAndTheWorldsEnd) {
+  freed.clear();
+  {
+    World world;
+    Scene& scene = world.GetScene();
+    // Under a tree destroyed outright, a subtree destroyed over frames goes at once with it...
+    SceneObject* outright = RecordedTree("outright", 3);
+    SceneObject::DestroyOverFrames(outright->Children()[1]);
+    SceneObject::Destroy(outright);
+    // ...and one destroyed outright under a tree destroyed over frames waits with that tree.
+    SceneObject* slow = RecordedTree("slow", Scene::kFreedPerFrame + 5);
+    SceneObject::Destroy(slow->Children()[2]);
+    SceneObject::DestroyOverFrames(slow);
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(freed.size(), 4u);
+    EXPECT_EQ(scene.RetiredCount(), Scene::kFreedPerFrame + 6);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(scene.RetiredCount(), 6u);
+    freed.clear();
+  }
+  // The world's end frees what is still waiting.
+  EXPECT_EQ(freed.size(), 6u);
+}
+
 TEST(Scene, FrameLoopCallsOnlyTheCallbacksATypeDeclares) {
   struct Case {
     const TypeInfo& type;
