@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/Screenshot.h"
 #include "engine/render/WorldText.h"
@@ -148,6 +149,29 @@ TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
     Draw();
     EXPECT_NEAR(AtWorld(shadowed).Luma(), AtWorld(open).Luma(), 12.0f);
     EXPECT_GT(renderer->Stats().drawCalls, 0);
+}
+
+TEST_F(OffscreenRender, EachShadingDrawsWithItsOwnProgramInOneFrame) {
+    // An unlit box shows its colour exactly, a textured one its texture, and the lit ground beside them
+    // still gets the box's shadow: each program of the frame has the light, shadow and texture it needs.
+    light->Owner()->transform.SetEuler(Vec3(50, 90, 0));
+    box->SetSharedMaterial(std::make_shared<Material>(ShaderKind::Unlit, Color{0.2f, 0.6f, 0.4f, 1}));
+    MeshRenderer* checked = Add("Checked", Primitives::Box(Vec3(2.0f)), Vec3(-2.5f, 1, 0), Color{1, 1, 1, 1});
+    checked->GetMaterial()->mainTexture = Texture::Checker(64, 4, Color{1, 1, 1, 1}, Color{0, 0, 0, 1});
+    Draw();
+    const Pixel unlit = AtWorld(Vec3(0, 1, -1.01f));
+    EXPECT_NEAR(unlit.r, 51, 2);
+    EXPECT_NEAR(unlit.g, 153, 2);
+    EXPECT_NEAR(unlit.b, 102, 2);
+    float darkest = 255.0f, brightest = 0.0f;
+    for (float x = -3.3f; x <= -1.7f; x += 0.1f) {
+        const float l = AtWorld(Vec3(x, 1.0f, -1.01f)).Luma();
+        darkest = std::min(darkest, l);
+        brightest = std::max(brightest, l);
+    }
+    EXPECT_LT(darkest, 40.0f);
+    EXPECT_GT(brightest, darkest + 50.0f);  // the face looks away from the sun: ambient light only
+    EXPECT_LT(AtWorld(Vec3(2.2f, 0, 0)).Luma(), AtWorld(Vec3(-2.2f, 0, -3)).Luma() * 0.7f);
 }
 
 TEST_F(OffscreenRender, ShadowMapFollowsTheGlobalResolution) {
