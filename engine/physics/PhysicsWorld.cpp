@@ -152,7 +152,13 @@ void HoldFrozenAxes(int32_t f, const Quat& frame, const Vec3& held, Vec3& o, Vec
 PhysicsWorld::PhysicsWorld() {
   gCalculateCombinedFrictionCallback = &MinFriction;
   gCalculateCombinedRestitutionCallback = &MaxRestitution;
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet fills its pools of contact manifolds and pair algorithms up front (4096 of each by
+  // default, 4.3 MiB resident); the busiest level meets about 820 manifolds and 1,500 pairs, and past a
+  // pool Bullet takes what it needs from the heap, so the pools are sized to the game.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 2048;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<WorldDispatcher>(config_.get(), this);
   dispatcher_->setNearCallback(&PhysicsWorld::NearCallback);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
