@@ -8,8 +8,10 @@
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/EventChannel.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "events/GameEvents.h"
 #include "track/RoadMeshCreator.h"
 
 CW_REGISTER_COMPONENT(EndPlatform)
@@ -58,7 +60,16 @@ void EndPlatform::Reflect(cw::TypeBuilder<EndPlatform>& t) {
 
 void EndPlatform::OnStart() {
   if (trackVases) {
-    if (auto* road = trackVases->Owner()->GetComponent<RoadMeshCreator>()) road->CreateTrack();
+    if (auto* road = trackVases->Owner()->GetComponent<RoadMeshCreator>()) {
+      road->CreateTrack();
+      // Hundreds of vase pieces land on the vase road, which as boxes costs them a fraction of what its
+      // triangles do. It changes when the runner reaches it, so the level up to the finish line plays in
+      // the physics world it always had (play there is sensitive to the least change in that world).
+      cw::Ref<RoadMeshCreator> vaseRoad = road;
+      cw::EventChannel<FinishLineCrossed>::Subscribe(this, [vaseRoad](const FinishLineCrossed&) {
+        if (vaseRoad) vaseRoad->CollideAsBoxes();
+      });
+    }
   }
   // The placement starts with a wait, so every block below stands before the first vase spot is tested.
   StartSequence(CoinSpawner(vaseAmount));

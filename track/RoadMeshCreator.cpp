@@ -1,16 +1,19 @@
 #include "track/RoadMeshCreator.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/ContentErrors.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/path/PathHolder.h"
+#include "engine/physics/colliders/BoxCollider.h"
 #include "engine/physics/colliders/MeshCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "events/GameState.h"
+#include "track/TrackBoxes.h"
 #include "track/TrackMeshArrays.h"
 
 CW_REGISTER_COMPONENT(RoadMeshCreator)
@@ -24,6 +27,7 @@ void RoadMeshCreator::Reflect(cw::TypeBuilder<RoadMeshCreator>& t) {
       .Field("sideMaterial", &RoadMeshCreator::sideMaterial)
       .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial)
       .Field("textureTilingFactor", &RoadMeshCreator::textureTilingFactor)
+
       .Method("CreateTrack", &RoadMeshCreator::CreateTrack);
 }
 
@@ -103,15 +107,36 @@ void RoadMeshCreator::CreateRoadMesh() {
   }
 
   cw::SceneObject* topObject = meshHolder.Get();
-  auto* topCollider = topObject->AddComponent<cw::MeshCollider>();
   MarkGround(topObject, groundLayer);
+  MarkGround(meshSideHolder.Get(), groundLayer);
+  MarkGround(meshUnderHolder.Get(), groundLayer);
+  if (boxHolder) cw::SceneObject::Destroy(boxHolder.Get());
+  boxHolder = nullptr;
+  auto* topCollider = topObject->AddComponent<cw::MeshCollider>();
   if (GameState::instance && GameState::instance->groundMaterial) {
     topCollider->material = GameState::instance->groundMaterial;
   }
+  meshSideHolder->AddComponent<cw::MeshCollider>();
+}
 
-  cw::SceneObject* sideObject = meshSideHolder.Get();
-  sideObject->AddComponent<cw::MeshCollider>();
-  MarkGround(sideObject, groundLayer);
-
-  MarkGround(meshUnderHolder.Get(), groundLayer);
+void RoadMeshCreator::CollideAsBoxes() {
+  if (boxHolder || !meshHolder || !pathHolder || !mesh) return;
+  cw::SceneObject* top = meshHolder.Get();
+  const int groundLayer = top->layer;
+  const TrackMeshArrays arrays = TrackMeshArrays::Build(*pathHolder, roadWidth, thickness, flattenSurface);
+  for (cw::MeshCollider* c : top->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
+  cw::SceneObject* holder = cw::SceneObject::Create("TrackBoxes", meshHolder.Get());
+  boxHolder = holder;
+  MarkGround(holder, groundLayer);
+  const bool closed = pathHolder->IsClosed();
+  const std::vector<TrackBox> boxes = TrackBoxes::Build(arrays, closed, std::fabs(thickness));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    cw::SceneObject* o = cw::SceneObject::Create("TrackBox " + std::to_string(i), holder);
+    MarkGround(o, groundLayer);
+    o->transform.SetPose(boxes[i].centre, boxes[i].rotation);
+    auto* box = o->AddComponent<cw::BoxCollider>();
+    box->size = boxes[i].size;
+    // The top face is the road, and the road is the game's ground surface.
+    if (GameState::instance && GameState::instance->groundMaterial) box->material = GameState::instance->groundMaterial;
+  }
 }

@@ -1,8 +1,8 @@
 // Builds the track meshes along the path of the PathHolder on the same object: the top surface, the two
 // side walls and the underside, each on its own child object ("TrackMesh", "TrackMeshSide",
 // "TrackMeshUnder") at the world origin, with its renderer and material; the top and the sides get mesh
-// colliders. All three are tagged "Ground", static and on `layer`. The geometry itself is made by
-// TrackMeshArrays.
+// colliders (CollideAsBoxes swaps the top's for a row of boxes). All three are tagged "Ground", static
+// and on `layer`. The geometry itself is made by TrackMeshArrays (and TrackBoxes).
 #pragma once
 
 #include <memory>
@@ -34,6 +34,11 @@ class RoadMeshCreator : public cw::Component {
 
   // Builds (or rebuilds) the three meshes from the path holder on this object.
   void CreateTrack();
+  // From now on the road's top collides as a row of static boxes (TrackBoxes, on the children of
+  // "TrackBoxes" under the top object) instead of its triangle mesh: one contact test per box a loose
+  // piece touches instead of one per triangle. The boxes follow the mesh within 2 cm,
+  // so this is for a road that bends gently. A later CreateTrack goes back to the mesh.
+  void CollideAsBoxes();
 
   cw::SceneObject* TopObject() const { return meshHolder.Get(); }
   cw::SceneObject* SideObject() const { return meshSideHolder.Get(); }
@@ -61,4 +66,5 @@ class RoadMeshCreator : public cw::Component {
   cw::Ref<cw::MeshRenderer> meshSideRenderer;
   std::shared_ptr<cw::Mesh> meshSide;
   cw::Ref<cw::PathHolder> pathHolder;
+  cw::Ref<cw::SceneObject> boxHolder;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/mesh/MeshFracture.h"
 #include "engine/mesh/MeshHolder.h"
@@ -15,6 +16,13 @@ namespace cw {
 namespace {
 
 constexpr int kMostPieces = 64;
+
+// Each object whose pieces keep to their own takes a set of its own, never 0 (which meets everything).
+int32_t NextDebrisSet() {
+  static int32_t last = 0;
+  last = last == INT32_MAX ? 1 : last + 1;
+  return last;
+}
 
 Vec3 SafeDivide(Vec3 a, Vec3 b) {
   auto d = [](float x, float y) { return y == 0.0f ? x : x / y; };
@@ -30,6 +38,7 @@ void Fracturable::Reflect(TypeBuilder<Fracturable>& t) {
       .Field("shrinkTime", &Fracturable::shrinkTime)
       .Field("pieceFallAway", &Fracturable::pieceFallAway)
       .Field("pieceRestBeforeSleep", &Fracturable::pieceRestBeforeSleep)
+      .Field("piecesKeepToTheirOwn", &Fracturable::piecesKeepToTheirOwn)
       .Field("destroyOriginal", &Fracturable::destroyOriginal)
       .Field("prepareOnStart", &Fracturable::prepareOnStart)
       .Field("pieceLayer", &Fracturable::pieceLayer)
@@ -78,6 +87,7 @@ bool Fracturable::Prepare() {
   const bool tangents = !source.tangents.empty();
   pieceObjects_.clear();
   pieceCentres_.clear();
+  const int32_t debrisSet = piecesKeepToTheirOwn ? NextDebrisSet() : 0;
   for (size_t i = 0; i < cut.size(); ++i) {
     Mesh& m = *cut[i];
     // Centred on the piece, so its body turns about its own middle.
@@ -106,6 +116,7 @@ bool Fracturable::Prepare() {
     auto* body = piece->AddComponent<RigidBody>();
     const double share = volume > 0.0 ? std::fabs(m.Volume()) / volume : 1.0 / cut.size();
     body->restBeforeSleep = pieceRestBeforeSleep;
+    body->debrisSet = debrisSet;
     body->mass = std::max(static_cast<float>(mass * share), 1e-3f);
     auto* life = piece->AddComponent<FracturePiece>();
     life->lifetime = pieceLifetime;

@@ -48,6 +48,10 @@ class Fracturable : public Component {
   float pieceFallAway = 0.0f;
   // Seconds a piece lies at rest before it sleeps (RigidBody::restBeforeSleep; 0: the physics' own 2).
   float pieceRestBeforeSleep = 0.0f;
+  // The pieces meet each other, the world and every other body, but pass through the pieces of any
+  // other object broken this way (RigidBody::debrisSet): where many objects burst close together
+  // their heaps cost the physics step no contacts among themselves.
+  bool piecesKeepToTheirOwn = false;
   bool destroyOriginal = false;
   bool prepareOnStart = true;
   int32_t pieceLayer = -1;

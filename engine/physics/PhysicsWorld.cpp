@@ -285,6 +285,7 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
   RigidBody* ba = BodyOf(a);
   RigidBody* bb = BodyOf(b);
   if (ba && ba == bb) return false;                // a body's own triggers and parts
+  if (ba && bb && ba->debrisSet > 0 && bb->debrisSet > 0 && ba->debrisSet != bb->debrisSet) return false;
   if (ta && tb && !ba && !bb) return false;        // two triggers meet only when one moves with a body
   if (!ba && !bb && !ta && !tb) return false;      // two static colliders never meet
   return true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/Random.h"
 #include "engine/fracture/FracturePiece.h"
 #include "engine/fracture/FractureService.h"
@@ -156,6 +158,32 @@ TEST_F(FractureServiceTest, PiecesWithoutAFallAwayDistanceStayBodies) {
     EXPECT_TRUE(pieces[i]->GetComponent<RigidBody>()->IsEnabled()) << pieces[i]->name;
     EXPECT_LT(pieces[i]->transform.Position().y, startY[i] - 3.0f) << pieces[i]->name;
   }
+}
+
+// Pieces that keep to their own share a set of their object's; another object's pieces have another
+// set, and pieces of an object without the flag meet every body (set 0).
+TEST_F(FractureServiceTest, PiecesThatKeepToTheirOwnShareASetOfTheirObjects) {
+  fracturable->piecesKeepToTheirOwn = true;
+  SceneObject* other = SceneObject::Create("Other", level);
+  other->AddComponent<MeshHolder>()->sharedMesh = vase->GetComponent<MeshHolder>()->sharedMesh;
+  auto* otherFracturable = other->AddComponent<Fracturable>();
+  otherFracturable->piecesKeepToTheirOwn = true;
+  SceneObject* plain = SceneObject::Create("Plain", level);
+  plain->AddComponent<MeshHolder>()->sharedMesh = vase->GetComponent<MeshHolder>()->sharedMesh;
+  plain->AddComponent<Fracturable>();
+  Steps(1);
+  const auto sets = [](SceneObject& o) {
+    std::set<int32_t> found;
+    for (SceneObject* p : FractureService::Break(o)) found.insert(p->GetComponent<RigidBody>()->debrisSet);
+    return found;
+  };
+  const std::set<int32_t> mine = sets(*vase), theirs = sets(*other), plainSets = sets(*plain);
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_GT(*mine.begin(), 0);
+  EXPECT_GT(*theirs.begin(), 0);
+  EXPECT_NE(*mine.begin(), *theirs.begin());
+  EXPECT_EQ(plainSets, std::set<int32_t>{0});
 }
 
 TEST_F(FractureServiceTest, ObjectWithoutMeshCannotBreak) {

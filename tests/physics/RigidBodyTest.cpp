@@ -326,6 +326,35 @@ TEST_F(RigidBodyTest, LayerMatrixLetsRagdollFallThroughThePlayer) {
   (void)player;
 }
 
+// Debris sets: two bodies meet unless both are in sets above 0 and the sets differ. Each case drops a
+// box onto one resting on the ground: it lands on top, or passes through to the ground.
+TEST_F(RigidBodyTest, DebrisOfDifferentSetsPassesThroughEachOther) {
+  struct Case {
+    int32_t dropped, resting;
+    bool meet;
+  };
+  const Case cases[] = {{0, 0, true}, {0, 4, true}, {4, 0, true}, {4, 4, true}, {4, 5, false}, {5, 4, false}};
+  MeshGround(40.0f);
+  std::vector<SceneObject*> dropped;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = -15.0f + 6.0f * static_cast<float>(i);
+    SceneObject* resting = Box("Resting", Vec3(x, 0.5f, 0.0f));
+    resting->GetComponent<RigidBody>()->debrisSet = cases[i].resting;
+    SceneObject* falling = Box("Dropped", Vec3(x, 3.0f, 0.0f));
+    falling->GetComponent<RigidBody>()->debrisSet = cases[i].dropped;
+    dropped.push_back(falling);
+  }
+  Steps(120);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float y = dropped[i]->transform.Position().y;
+    if (cases[i].meet) {
+      EXPECT_NEAR(y, 1.5f, 0.05f) << "sets " << cases[i].dropped << " onto " << cases[i].resting;
+    } else {
+      EXPECT_LT(y, 0.6f) << "sets " << cases[i].dropped << " onto " << cases[i].resting;
+    }
+  }
+}
+
 TEST_F(RigidBodyTest, ChildCollidersFormOneBodyUntilMovedAway) {
   MeshGround();
   SceneObject* body = SceneObject::Create("Body");

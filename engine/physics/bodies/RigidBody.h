@@ -70,6 +70,11 @@ class RigidBody : public Component {
   // Built asleep: the body rests where it was placed, costing the step nothing, until something wakes
   // it (see Sleep). For pieces that stand still until they are struck.
   bool startAsleep = false;
+  // Bodies of two different sets (both above 0) pass through each other; set 0 meets everything.
+  // Loose debris uses it: the pieces of one broken object meet each other, never another's pieces.
+  // Read when the body enters the world. Set by code (Fracturable numbers its own), not by content:
+  // the numbers are identities of a run, like instance ids.
+  int32_t debrisSet = 0;
   int32_t constraints = 0;
   Quat constraintFrame{1.0f, 0.0f, 0.0f, 0.0f};  // the axes the position freeze flags refer to
   CollisionDetection collisionDetection = CollisionDetection::Discrete;
