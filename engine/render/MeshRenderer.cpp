@@ -56,14 +56,15 @@ std::shared_ptr<Material> MeshRenderer::GetMaterial() {
 
 void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
 
-std::shared_ptr<Mesh> MeshRenderer::DrawnMesh() const {
-    if (!Owner()) return nullptr;
+const std::shared_ptr<Mesh>& MeshRenderer::DrawnMesh() const {
+    static const std::shared_ptr<Mesh> none;
+    if (!Owner()) return none;
     const MeshHolder* holder = Owner()->GetComponent<MeshHolder>();
-    return holder ? holder->sharedMesh : nullptr;
+    return holder ? holder->sharedMesh : none;
 }
 
 Bounds MeshRenderer::WorldBounds() const {
-    const auto mesh = DrawnMesh();
+    const auto& mesh = DrawnMesh();
     const Transform& t = Owner()->transform;
     if (!mesh) return Bounds{t.Position(), Vec3(0.0f)};
     if (mesh.get() != cachedMesh_ || mesh->Version() != cachedMeshVersion_ || t.Version() != cachedTransformVersion_) {

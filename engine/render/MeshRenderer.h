@@ -40,8 +40,9 @@ public:
     // True when `material` is one of this renderer's private copies.
     bool OwnsMaterial(const Material* material) const;
 
-    // The mesh drawn (the MeshHolder's), or nullptr.
-    std::shared_ptr<Mesh> DrawnMesh() const;
+    // The mesh drawn (the MeshHolder's), or an empty pointer. A reference to the holder's: copy it to
+    // keep it past the frame.
+    const std::shared_ptr<Mesh>& DrawnMesh() const;
     // The mesh bounds in world space (an axis-aligned box around the transformed local bounds).
     Bounds WorldBounds() const;
 

@@ -113,6 +113,50 @@ void Renderer::RequestScreenshot(const std::string& path, double atSeconds) {
     screenshotError_.clear();
 }
 
+void Renderer::CollectCandidates(const Camera& camera, std::vector<Candidate>& out) {
+    out.clear();
+    const Vec3 eye = camera.Owner()->transform.DrawnPosition();
+    for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
+        if (!RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
+        const auto& mesh = r->DrawnMesh();
+        if (!mesh || mesh->submeshes.empty()) continue;
+        const Bounds b = r->WorldBounds();
+        // What its layer's cull distance hides is not drawn and casts no shadow either.
+        if (DistanceToBounds(b, eye) > camera.CullDistanceForLayer(r->Owner()->layer)) continue;
+        out.push_back({r, &mesh, b});
+    }
+}
+
+void Renderer::VisibleOf(const Camera& camera, float aspect, const std::vector<Candidate>& candidates,
+                         std::vector<const Candidate*>& out) {
+    out.clear();
+    const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
+    for (const Candidate& c : candidates) {
+        if (frustum.Intersects(c.bounds)) out.push_back(&c);
+    }
+}
+
+void Renderer::CastersOf(const Camera& camera, float aspect, const Mat4& lightViewProj, Vec3 lightDirection,
+                         const std::vector<Candidate>& candidates, const std::vector<const Candidate*>& visible,
+                         std::vector<const Candidate*>& out) {
+    out.clear();
+    // A shadow shows only on a receiver in view, and none lies below the lowest of them.
+    float floorY = std::numeric_limits<float>::infinity();
+    for (const Candidate* c : visible) {
+        if (c->renderer->receiveShadows) floorY = std::min(floorY, c->bounds.Min().y);
+    }
+    if (!(floorY < std::numeric_limits<float>::infinity())) return;
+    const Frustum lightFrustum(lightViewProj);
+    const Frustum view(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
+    for (const Candidate& c : candidates) {
+        if (!c.renderer->castShadows || !lightFrustum.Intersects(c.bounds)) continue;
+        // Nor does one whose shadow cannot reach the view (pieces flying behind the camera or off to
+        // the side: on the end platform they were most of the shadow pass).
+        if (!view.Intersects(ShadowReach(c.bounds, lightDirection, floorY))) continue;
+        out.push_back(&c);
+    }
+}
+
 std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float aspect) {
     std::vector<MeshRenderer*> out;
     CollectVisible(camera, aspect, out);
@@ -120,43 +164,26 @@ std::vector<MeshRenderer*> Renderer::CollectVisible(const Camera& camera, float 
 }
 
 void Renderer::CollectVisible(const Camera& camera, float aspect, std::vector<MeshRenderer*>& out) {
+    std::vector<Candidate> candidates;
+    std::vector<const Candidate*> visible;
+    CollectCandidates(camera, candidates);
+    VisibleOf(camera, aspect, candidates, visible);
     out.clear();
-    const Frustum frustum(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
-    const Vec3 eye = camera.Owner()->transform.DrawnPosition();
-    for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
-        if (!RenderRegistry<MeshRenderer>::IsDrawn(r)) continue;
-        const auto mesh = r->DrawnMesh();
-        if (!mesh || mesh->submeshes.empty()) continue;
-        const Bounds b = r->WorldBounds();
-        if (DistanceToBounds(b, eye) > camera.CullDistanceForLayer(r->Owner()->layer)) continue;
-        if (!frustum.Intersects(b)) continue;
-        out.push_back(r);
-    }
+    for (const Candidate* c : visible) out.push_back(c->renderer);
 }
 
 void Renderer::CollectShadowCasters(const Camera& camera, float aspect, const Mat4& lightViewProj, Vec3 lightDirection,
                                     const std::vector<MeshRenderer*>& visible, std::vector<MeshRenderer*>& out) {
+    std::vector<Candidate> candidates;
+    CollectCandidates(camera, candidates);
+    // The caller's view, as candidates: its renderers' bounds decide where shadows can fall.
+    std::vector<Candidate> seen;
+    for (MeshRenderer* r : visible) seen.push_back({r, nullptr, r->WorldBounds()});
+    std::vector<const Candidate*> seenList, casters;
+    for (const Candidate& c : seen) seenList.push_back(&c);
+    CastersOf(camera, aspect, lightViewProj, lightDirection, candidates, seenList, casters);
     out.clear();
-    // A shadow shows only on a receiver in view, and none lies below the lowest of them.
-    float floorY = std::numeric_limits<float>::infinity();
-    for (const MeshRenderer* r : visible) {
-        if (r->receiveShadows) floorY = std::min(floorY, r->WorldBounds().Min().y);
-    }
-    if (!(floorY < std::numeric_limits<float>::infinity())) return;
-    const Frustum lightFrustum(lightViewProj);
-    const Frustum view(camera.ProjectionMatrix(aspect) * camera.DrawnViewMatrix());
-    const Vec3 eye = camera.Owner()->transform.DrawnPosition();
-    for (MeshRenderer* r : RenderRegistry<MeshRenderer>::All()) {
-        if (!r->castShadows || !RenderRegistry<MeshRenderer>::IsDrawn(r) || !r->DrawnMesh()) continue;
-        const Bounds bounds = r->WorldBounds();
-        // What its layer's cull distance hides casts no shadow either: no shadow without its object.
-        if (DistanceToBounds(bounds, eye) > camera.CullDistanceForLayer(r->Owner()->layer)) continue;
-        if (!lightFrustum.Intersects(bounds)) continue;
-        // Nor does one whose shadow cannot reach the view (pieces flying behind the camera or off to
-        // the side: on the end platform they were most of the shadow pass).
-        if (!view.Intersects(ShadowReach(bounds, lightDirection, floorY))) continue;
-        out.push_back(r);
-    }
+    for (const Candidate* c : casters) out.push_back(c->renderer);
 }
 
 void Renderer::OnRender() {
@@ -225,7 +252,8 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         const Color horizon = sky ? LerpColor(sky->GetColor("_Color2"), sky->color, 0.3f) : camera->backgroundColor;
         fogColor_ = Rgb(horizon);
 
-        CollectVisible(*camera, aspect, visible_);
+        CollectCandidates(*camera, candidates_);
+        VisibleOf(*camera, aspect, candidates_, visible_);
         stats_.visibleRenderers = static_cast<int>(visible_.size());
 
         // Shadows from the main light, over what the camera sees out to the shadow distance.
@@ -236,7 +264,7 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         if (shadowsOn) {
             lightViewProj = ShadowMap::FitLight(light->Direction(), glm::inverse(viewProj), camera->nearClip, camera->farClip,
                                                 QualitySettings::ShadowDistance(), shadowMap_->Size());
-            CollectShadowCasters(*camera, aspect, lightViewProj, light->Direction(), visible_, casters_);
+            CastersOf(*camera, aspect, lightViewProj, light->Direction(), candidates_, visible_, casters_);
             DrawShadows(lightViewProj, casters_);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, widthPx, heightPx);
@@ -250,11 +278,12 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
         transparent_.clear();
         drawnModels_.clear();  // the shadow pass is done with its matrices
         drawnModels_.reserve(visible_.size());
-        for (MeshRenderer* r : visible_) {
-            const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
+        for (const Candidate* c : visible_) {
+            const GpuMesh* gpu = cache_->Get(*c->mesh);
             if (!gpu) continue;
+            const MeshRenderer* r = c->renderer;
             const Mat4* model = DrawnModel(r->Owner()->transform);
-            const float depth = glm::length(r->WorldBounds().center - eye);
+            const float depth = glm::length(c->bounds.center - eye);
             for (uint32_t s = 0; s < gpu->submeshes.size(); ++s) {
                 if (gpu->submeshes[s].count == 0) continue;
                 const Material* m = &DefaultMaterial();
@@ -303,7 +332,7 @@ void Renderer::RenderFrame(int widthPx, int heightPx) {
     stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRenderer*>& casters) {
+void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<const Candidate*>& casters) {
     shadowMap_->BindForWriting();
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -325,9 +354,9 @@ void Renderer::DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRend
     list.clear();
     drawnModels_.clear();
     drawnModels_.reserve(casters.size());
-    for (MeshRenderer* r : casters) {
-        const GpuMesh* gpu = cache_->Get(r->DrawnMesh());
-        if (gpu) list.push_back({gpu, 0, nullptr, false, DrawnModel(r->Owner()->transform), 0.0f});
+    for (const Candidate* c : casters) {
+        const GpuMesh* gpu = cache_->Get(*c->mesh);
+        if (gpu) list.push_back({gpu, 0, nullptr, false, DrawnModel(c->renderer->Owner()->transform), 0.0f});
     }
     std::sort(list.begin(), list.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     instanceData_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/mesh/Bounds.h"
 #include "engine/render/DrawBatches.h"
 #include "engine/render/EffectGeometry.h"
 #include "engine/render/MeshShading.h"
@@ -32,6 +33,7 @@ class SpriteBatch;
 class WorldText;
 class Transform;
 struct GpuMesh;
+class Mesh;
 
 class Renderer : public EngineSystem {
 public:
@@ -85,7 +87,20 @@ public:
     const StatsOverlay& Overlay() const { return overlay_; }
 
 private:
-    void DrawShadows(const Mat4& lightViewProj, const std::vector<MeshRenderer*>& casters);
+    // A renderer the frame may draw or cast from: drawn, with a mesh, within its layer's cull distance;
+    // its mesh and world bounds read once for the whole frame.
+    struct Candidate {
+        MeshRenderer* renderer;
+        const std::shared_ptr<Mesh>* mesh;
+        Bounds bounds;
+    };
+    static void CollectCandidates(const Camera& camera, std::vector<Candidate>& out);
+    static void VisibleOf(const Camera& camera, float aspect, const std::vector<Candidate>& candidates,
+                          std::vector<const Candidate*>& out);
+    static void CastersOf(const Camera& camera, float aspect, const Mat4& lightViewProj, Vec3 lightDirection,
+                          const std::vector<Candidate>& candidates, const std::vector<const Candidate*>& visible,
+                          std::vector<const Candidate*>& out);
+    void DrawShadows(const Mat4& lightViewProj, const std::vector<const Candidate*>& casters);
     void DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches, const Mat4& viewProj,
                     const Mat4& lightViewProj, bool shadowsOn);
     void UploadInstances();
@@ -121,7 +136,8 @@ private:
     unsigned int skyVao_ = 0;
     // Per-frame lists, kept to reuse their memory.
     std::vector<InstanceData> instanceData_;
-    std::vector<MeshRenderer*> visible_, casters_;
+    std::vector<Candidate> candidates_;
+    std::vector<const Candidate*> visible_, casters_;
     std::vector<DrawItem> opaque_, transparent_, shadowItems_;
     std::vector<Mat4> drawnModels_;  // blended matrices of one pass, reserved to its size
     std::vector<DrawBatch> batches_;
