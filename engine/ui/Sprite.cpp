@@ -33,6 +33,11 @@ std::shared_ptr<Sprite> Sprite::FromPngFile(const std::string& file, std::string
 std::shared_ptr<Sprite> Sprite::FromShape(const SpriteShapeDesc& desc) {
     auto texture = std::make_shared<UiTexture>();
     if (!SpriteShapes::Rasterize(desc, *texture)) return nullptr;
+    // The same pixels again, at the same version: only a renderer that lacks them asks.
+    texture->remake = [desc](const UiTexture& t) {
+        UiTexture again;
+        if (SpriteShapes::Rasterize(desc, again)) t.pixels = std::move(again.pixels);
+    };
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = std::move(texture);
     sprite->pixelSize = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));

@@ -2,6 +2,7 @@
 // What the screen interface hands to the renderer each frame: textured, coloured triangles in window
 // pixels (origin bottom left), drawn in order with alpha blending after the scene.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -15,7 +16,12 @@ namespace cw {
 struct UiTexture {
     int width = 0, height = 0, channels = 4;
     bool coverage = false;
-    std::vector<uint8_t> pixels;
+    // Pixels that can be made again (`remake`: a shape drawn from its distance function) are let go
+    // once the renderer holds its copy, and made again only for a renderer that does not (one made
+    // anew), so the picture is kept once, on the GPU. Without `remake` they stay. Mutable as the
+    // renderer's copy below is: letting go of them changes nothing that is drawn.
+    mutable std::vector<uint8_t> pixels;
+    std::function<void(const UiTexture&)> remake;
     uint64_t version = 0;
     // Alpha of pixel (x, y), row 0 at the top, in either layout; 0 outside the picture.
     uint8_t Alpha(int x, int y) const;

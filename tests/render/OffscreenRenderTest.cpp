@@ -20,6 +20,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteShapes.h"
 
 #include <stb/stb_image.h>
@@ -381,6 +382,7 @@ TEST_F(OffscreenRender, CoverageSpriteDrawsAsItsRgbaForm) {
     });
     Draw();
     renderer->SetUiSource(nullptr);
+    EXPECT_EQ(rgba.pixels.size(), static_cast<size_t>(64 * 64 * 4)) << "pixels that cannot be made again stay";
     int differ = 0, tinted = 0;
     for (int y = 10; y < 74; ++y) {
         for (int x = 0; x < 64; ++x) {
@@ -395,6 +397,54 @@ TEST_F(OffscreenRender, CoverageSpriteDrawsAsItsRgbaForm) {
     EXPECT_EQ(corner.r, bare.r) << "outside the star the scene shows as it is";
     EXPECT_EQ(corner.g, bare.g);
     EXPECT_EQ(corner.b, bare.b);
+}
+
+// A shape sprite's pixels are let go once uploaded, made again only for a renderer that lacks them,
+// and it draws the same before and after.
+TEST_F(OffscreenRender, ShapeSpritePixelsAreKeptOnlyOnTheGpu) {
+    auto sprite = Sprite::FromShape(SpriteShapeDesc{"star", 64, 64, 0, 0});
+    ASSERT_NE(sprite, nullptr);
+    UiTexture& texture = *sprite->texture;
+    ASSERT_EQ(texture.pixels.size(), static_cast<size_t>(64 * 64));
+    int remade = 0;
+    const auto remake = texture.remake;
+    texture.remake = [&](const UiTexture& t) {
+        ++remade;
+        remake(t);
+    };
+    const auto star = [&](UiDrawList& list, int, int) {
+        const Color tint{0.2f, 0.3f, 1.0f, 1.0f};
+        UiVertex q[4] = {{{20, 20}, {0, 1}, tint}, {{84, 20}, {1, 1}, tint}, {{84, 84}, {1, 0}, tint},
+                         {{20, 84}, {0, 0}, tint}};
+        list.AddQuad(&texture, false, q);
+    };
+    renderer->SetUiSource(star);
+    auto region = [&] {
+        std::vector<int> out;
+        for (int y = 20; y < 84; ++y) {
+            for (int x = 20; x < 84; ++x) out.insert(out.end(), {At(x, y).r, At(x, y).g, At(x, y).b});
+        }
+        return out;
+    };
+    Draw();
+    const std::vector<int> first = region();
+    EXPECT_TRUE(texture.pixels.empty()) << "uploaded, the pixels are let go";
+    Draw();
+    EXPECT_EQ(remade, 0) << "the renderer that has them does not ask again";
+    EXPECT_EQ(region(), first);
+
+    renderer = std::make_unique<Renderer>(window);
+    std::string error;
+    ASSERT_TRUE(renderer->Init(&error)) << error;
+    renderer->SetUiSource(star);
+    Draw();
+    renderer->SetUiSource(nullptr);
+    EXPECT_EQ(remade, 1) << "a new renderer has them made again once";
+    EXPECT_TRUE(texture.pixels.empty());
+    EXPECT_EQ(region(), first) << "and draws the same";
+    int blue = 0;
+    for (size_t i = 0; i + 2 < first.size(); i += 3) blue += first[i + 2] > 200 && first[i] < 120;
+    EXPECT_GT(blue, 500) << "the star is drawn in the tint";
 }
 
 TEST_F(OffscreenRender, ScreenshotWritesThePng) {

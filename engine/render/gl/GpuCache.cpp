@@ -147,9 +147,12 @@ GLuint GpuCache::Get(const std::shared_ptr<Texture>& texture) {
 }
 
 GLuint GpuCache::Get(const UiTexture& t) {
+    const bool ours = t.gpuId && t.gpuCache == serial_;
+    if (ours && t.gpuVersion == t.version) return t.gpuId;  // uploaded: the pixels may be gone
     const size_t need = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * static_cast<size_t>(t.channels);
+    if (t.pixels.size() < need && t.remake) t.remake(t);
     if (t.width <= 0 || t.height <= 0 || (t.channels != 1 && t.channels != 4) || t.pixels.size() < need) return white_;
-    if (!t.gpuId || t.gpuCache != serial_) {
+    if (!ours) {
         glGenTextures(1, &t.gpuId);
         uiTextures_.push_back(t.gpuId);
         t.gpuVersion = ~uint64_t{0};
@@ -179,6 +182,7 @@ GLuint GpuCache::Get(const UiTexture& t) {
         }
         t.gpuVersion = t.version;
     }
+    if (t.remake) std::vector<uint8_t>().swap(t.pixels);
     return t.gpuId;
 }
 
