@@ -124,7 +124,11 @@ void RoadMeshCreator::CollideAsBoxes() {
   cw::SceneObject* top = meshHolder.Get();
   const int groundLayer = top->layer;
   const TrackMeshArrays arrays = TrackMeshArrays::Build(*pathHolder, roadWidth, thickness, flattenSurface);
+  // The boxes are the whole slab, its sides too.
   for (cw::MeshCollider* c : top->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
+  if (meshSideHolder) {
+    for (cw::MeshCollider* c : meshSideHolder->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
+  }
   cw::SceneObject* holder = cw::SceneObject::Create("TrackBoxes", meshHolder.Get());
   boxHolder = holder;
   MarkGround(holder, groundLayer);

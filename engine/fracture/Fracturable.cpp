@@ -39,6 +39,7 @@ void Fracturable::Reflect(TypeBuilder<Fracturable>& t) {
       .Field("pieceFallAway", &Fracturable::pieceFallAway)
       .Field("pieceRestBeforeSleep", &Fracturable::pieceRestBeforeSleep)
       .Field("piecesKeepToTheirOwn", &Fracturable::piecesKeepToTheirOwn)
+      .Field("piecesMeetEachOther", &Fracturable::piecesMeetEachOther)
       .Field("destroyOriginal", &Fracturable::destroyOriginal)
       .Field("prepareOnStart", &Fracturable::prepareOnStart)
       .Field("pieceLayer", &Fracturable::pieceLayer)
@@ -116,7 +117,7 @@ bool Fracturable::Prepare() {
     auto* body = piece->AddComponent<RigidBody>();
     const double share = volume > 0.0 ? std::fabs(m.Volume()) / volume : 1.0 / cut.size();
     body->restBeforeSleep = pieceRestBeforeSleep;
-    body->debrisSet = debrisSet;
+    body->debrisSet = debrisSet != 0 && !piecesMeetEachOther ? NextDebrisSet() : debrisSet;
     body->mass = std::max(static_cast<float>(mass * share), 1e-3f);
     auto* life = piece->AddComponent<FracturePiece>();
     life->lifetime = pieceLifetime;

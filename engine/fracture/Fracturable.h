@@ -52,6 +52,9 @@ class Fracturable : public Component {
   // other object broken this way (RigidBody::debrisSet): where many objects burst close together
   // their heaps cost the physics step no contacts among themselves.
   bool piecesKeepToTheirOwn = false;
+  // With piecesKeepToTheirOwn: false lets the object's own pieces pass through one another as well
+  // (each takes a set of its own), so only the world, the hand and other bodies stop them.
+  bool piecesMeetEachOther = true;
   bool destroyOriginal = false;
   bool prepareOnStart = true;
   int32_t pieceLayer = -1;

@@ -177,13 +177,25 @@ TEST_F(FractureServiceTest, PiecesThatKeepToTheirOwnShareASetOfTheirObjects) {
     for (SceneObject* p : FractureService::Break(o)) found.insert(p->GetComponent<RigidBody>()->debrisSet);
     return found;
   };
+  SceneObject* loner = SceneObject::Create("Loner", level);
+  loner->AddComponent<MeshHolder>()->sharedMesh = vase->GetComponent<MeshHolder>()->sharedMesh;
+  auto* lonerFracturable = loner->AddComponent<Fracturable>();
+  lonerFracturable->piecesKeepToTheirOwn = true;
+  lonerFracturable->piecesMeetEachOther = false;
+  Steps(1);
   const std::set<int32_t> mine = sets(*vase), theirs = sets(*other), plainSets = sets(*plain);
+  const std::set<int32_t> loners = sets(*loner);
   ASSERT_EQ(mine.size(), 1u);
   ASSERT_EQ(theirs.size(), 1u);
   EXPECT_GT(*mine.begin(), 0);
   EXPECT_GT(*theirs.begin(), 0);
   EXPECT_NE(*mine.begin(), *theirs.begin());
   EXPECT_EQ(plainSets, std::set<int32_t>{0});
+  // Pieces that do not meet each other each have a set of their own, none shared with the others.
+  EXPECT_GT(loners.size(), 1u);
+  EXPECT_EQ(loners.size(), lonerFracturable->PiecesRoot()->Children().size());
+  EXPECT_EQ(loners.count(0), 0u);
+  EXPECT_EQ(loners.count(*mine.begin()) + loners.count(*theirs.begin()), 0u);
 }
 
 TEST_F(FractureServiceTest, ObjectWithoutMeshCannotBreak) {

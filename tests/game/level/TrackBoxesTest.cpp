@@ -89,7 +89,7 @@ TEST_F(TrackBoxesTest, NoSlabNoBoxes) {
 }
 
 // The road as boxes is the same ground: a ray down meets it at the height it met the mesh, on the same
-// layer and tag, and the mesh no longer collides.
+// layer and tag, and the meshes (the boxes are the whole slab, sides too) no longer collide.
 TEST_F(TrackBoxesTest, CollideAsBoxesTakesTheMeshsPlace) {
   cw::SceneObject* owner = cw::SceneObject::Create("VaseTrack");
   cw::PathHolder* path = VaseTrack(owner);
@@ -116,6 +116,7 @@ TEST_F(TrackBoxesTest, CollideAsBoxesTakesTheMeshsPlace) {
   roads->CollideAsBoxes();  // once only
   cw::SceneObject* top = roads->TopObject();
   for (cw::MeshCollider* c : top->GetComponents<cw::MeshCollider>()) EXPECT_FALSE(c->IsEnabled());
+  for (cw::MeshCollider* c : roads->SideObject()->GetComponents<cw::MeshCollider>()) EXPECT_FALSE(c->IsEnabled());
   ASSERT_EQ(top->Children().size(), 1u);
   for (size_t i = 0; i < probes.size(); ++i) {
     cw::RaycastHit hit;
