@@ -251,6 +251,7 @@ void GameManager::CreateLevel(const std::string& levelName) {
     cw::EventChannel<LevelMissing>::Publish({levelName, path, currentLevel});
   }
 
+  nextDefinition = nullptr;
   if (creator) creator->CreateLevel(definition);
   if (definition) {
     missingInARow = 0;
@@ -346,6 +347,11 @@ cw::Sequence GameManager::ShowLevelCompleteDelayed(float delay) {
   SwitchTo(UIManager::CanvasName::LevelCompleteCanvas);
   co_await cw::Wait(0.25f);
   if (UILevelCompleteCanvas* complete = Complete()) complete->IncrementScoreWithMultiplier(endMultiplier);
+  // The next level's definition (and the track it names) is read now, in a frame of its own while the
+  // player looks at the result, not in the frame the next button takes the old level down.
+  co_await cw::NextFrame();
+  const std::string next = LevelNameForPosition(currentLevelActual);
+  if (!next.empty()) nextDefinition = LevelDefiner::Find(next);
 }
 
 void GameManager::IncrementLevel() {

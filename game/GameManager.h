@@ -106,4 +106,6 @@ class GameManager : public GameState {
   // Builds the level after a missing one, so the player is never left on the loading screen.
   cw::Sequence GoPastMissingLevel(std::string missing);
   int32_t missingInARow = 0;  // levels in a row that could not be built; the whole list once at most
+  // The next level's definition, read while the complete screen shows; let go once its build starts.
+  std::shared_ptr<const LevelDefiner> nextDefinition;
 };

@@ -12,12 +12,19 @@ The player is the game's own full-skill `--autoplay` (each run: `clearway --head
 median over rounds, so a machine shared with other work disturbs single frames less. --offscreen
 renders at 540x960 on the GL driver and also prints the share of frames within 16.7 ms of wall time.
 
---in-a-row N: each run plays its level N times in one process, as a player going on does: after the
-complete screen its next button builds the level again, after a fall the retry button does. Every build
+--in-a-row N: each run lasts N times --seconds and plays its level over and over in one process, as a
+player going on does (N times at least; a short level more): after the complete screen its next button
+builds the level again (a level played with --level follows itself), after a fall the retry button
+does. A build the end of the run cuts short is left out. Every build
 after the first begins with the old level's teardown (the frame the old level leaves the scene), and
 the table gains two columns: "next builds", every frame of those builds, and "teardown", their first
 frames. --skill casual (the autoplay's slower, noisier finger) falls more often, so more of them are
 retries after a failed run; the last column says how many builds came after a win and after a fall.
+
+--progression: one run a round without --level, from a fresh save, so the player goes from Level01 on
+through the list (the next level after a win, the same again after a fall) for --in-a-row times
+--seconds; prints one line per build: the level, what came before it, the build's frames and its
+teardown frame.
 
 --frame-min: a headless --fixed-dt run plays the same frames every time, so each frame's cost is taken
 as its least over the rounds before the percentiles are read. On a machine busy with other work this
@@ -59,7 +66,7 @@ def moment_frames(frames_file, trace_file):
             e = json.loads(line)
             ev, frame = e.get("event"), e.get("frame")
             if ev == "level_build_started":
-                builds.append([frame, None, won])
+                builds.append([frame, None, won, e.get("name", "?")])
             elif ev == "level_ready" and builds and builds[-1][1] is None:
                 builds[-1][1] = frame
             elif ev == "game_finished":
@@ -84,8 +91,9 @@ def moment_frames(frames_file, trace_file):
             if picked:
                 out[name] = picked
     # A build the run's end cut short is left out.
-    again = [(a, b, w) for a, b, w in builds[1:] if b is not None]
     by_frame = {r["frame"]: r for r in rows}
+    out["builds"] = [(name, w, [r for r in rows if a <= r["frame"] < b]) for a, b, w, name in builds if b is not None]
+    again = [(a, b, w) for a, b, w, _ in builds[1:] if b is not None]
     out["next builds"] = [r for a, b, _ in again for r in rows if a <= r["frame"] < b]
     out["teardown"] = [by_frame[a] for a, _, _ in again if a in by_frame]
     out["after"] = (sum(1 for *_, w in again if w), sum(1 for *_, w in again if w is False))
@@ -103,12 +111,13 @@ def least_per_frame(rounds):
 
 
 def run_level(args, level, round_no):
-    tag = f"{level}_r{round_no}"
+    """One run of `level` (None: from a fresh save's first level on); its moments, or None."""
+    tag = f"{level or 'progression'}_r{round_no}"
     frames = os.path.join(args.out, tag + "_frames.jsonl")
     trace = os.path.join(args.out, tag + ".jsonl")
     data = tempfile.mkdtemp(prefix="level-frames-")
-    cmd = [args.bin, "--offscreen" if args.offscreen else "--headless", "--level", level, f"--autoplay={args.skill}",
-           "--seed", str(args.seed), "--fixed-dt", "0.0166667", "--seconds", str(args.seconds * args.in_a_row),
+    cmd = [args.bin, "--offscreen" if args.offscreen else "--headless"] + (["--level", level] if level else []) + [
+           f"--autoplay={args.skill}", "--seed", str(args.seed), "--fixed-dt", "0.0166667", "--seconds", str(args.seconds * args.in_a_row),
            "--data-dir", data,
            "--trace", trace, "--frame-stats", frames]
     if args.content:
@@ -126,6 +135,35 @@ def run_level(args, level, round_no):
         return None
 
 
+def figures(rows_by_round, frame_min):
+    """p50 / p99 / max of one span's CPU times over rounds, as the table prints them."""
+    least = least_per_frame(rows_by_round) if frame_min else None
+    if least:
+        return " / ".join(f"{v:.2f}" for v in (percentile(least, 50), percentile(least, 99), max(least)))
+    per_round = [[percentile([x["cpu_ms"] for x in rows], p) for p in (50, 99)] + [max(x["cpu_ms"] for x in rows)]
+                 for rows in rows_by_round if rows]
+    if not per_round:
+        return "-"
+    return " / ".join(f"{statistics.median(f[i] for f in per_round):.2f}" for i in range(3))
+
+
+def print_progression(args):
+    runs = [m for m in (run_level(args, None, r) for r in range(1, args.rounds + 1)) if m is not None]
+    print(f"{args.skill}-skill --autoplay, seed {args.seed}, from a fresh save for {args.seconds * args.in_a_row:.0f} s; "
+          f"{args.rounds} rounds, {'least per frame' if args.frame_min else 'medians'}; headless")
+    print("| build | level | after | build p50 / p99 / max | teardown |")
+    print("|---|---|---|---|---|")
+    if not runs:
+        print("| - | no run | | | |")
+        return
+    # Rounds play the same builds; a round that differs from the first is left out of a build's line.
+    for i, (name, won, _) in enumerate(runs[0]["builds"]):
+        same = [run["builds"][i][2] for run in runs if i < len(run["builds"]) and run["builds"][i][:2] == (name, won)]
+        after = "start" if i == 0 else ("a win" if won else "a fall")
+        teardown = figures([rows[:1] for rows in same], args.frame_min).split(" / ")[-1] if i > 0 else "-"
+        print(f"| {i + 1} | {name} | {after} | {figures(same, args.frame_min)} | {teardown} |")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "app", "clearway"))
@@ -137,6 +175,7 @@ def main():
     ap.add_argument("--frame-min", action="store_true", help="each frame's least CPU time over the rounds (headless)")
     ap.add_argument("--in-a-row", type=int, default=1, help="plays per run: each build after the first tears the old level down")
     ap.add_argument("--skill", choices=["full", "casual"], default="full", help="the autoplay's skill")
+    ap.add_argument("--progression", action="store_true", help="one run from a fresh save through the level list")
     ap.add_argument("--content", default="", help="another content folder")
     ap.add_argument("--out", default="/tmp/clearway_level_frames")
     args = ap.parse_args()
@@ -145,6 +184,12 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     if not os.access(args.bin, os.X_OK):
         sys.exit(f"level_frames: {args.bin} is not built (run `make build`, or pass --bin)")
+    if args.progression:
+        if args.levels or args.offscreen:
+            sys.exit("level_frames: --progression plays the level list from its start headless; "
+                     "it takes neither --levels nor --offscreen")
+        print_progression(args)
+        return 0
     names = playtest.shipped_levels(args.content or os.path.join(ROOT, "content"))
     levels = playtest.parse_list(args.levels, names) if args.levels else names
     results = {level: [] for level in levels}
@@ -172,16 +217,7 @@ def main():
             continue
         cells = []
         for m in moments:
-            least = least_per_frame([run[m] for run in runs if m in run]) if args.frame_min else None
-            if least:
-                cells.append(" / ".join(f"{v:.2f}" for v in (percentile(least, 50), percentile(least, 99), max(least))))
-                continue
-            figures = [[percentile([x["cpu_ms"] for x in run[m]], p) for p in (50, 99)] + [max(x["cpu_ms"] for x in run[m])]
-                       for run in runs if m in run]
-            if figures:
-                cells.append(" / ".join(f"{statistics.median(f[i] for f in figures):.2f}" for i in range(3)))
-            else:
-                cells.append("-")
+            cells.append(figures([run[m] for run in runs if m in run], args.frame_min))
         played = [[x for m in ("play", "end platform") for x in run.get(m, [])] for run in runs]
         awake = statistics.median(max((x["awake"] for x in rows), default=0) for rows in played)
         draws = statistics.median(max((x["draws"] for x in rows), default=0) for rows in played)

@@ -166,3 +166,16 @@ TEST_F(LevelTeardownTest, RequestsDuringTheTeardownWaitForTheBuildAndOneLevelIsB
   EXPECT_FALSE(creator->IsBuilding()) << "a refused request started a build of its own later";
   EXPECT_EQ(TraceEvents("level_ready").size(), readyBefore + 1);
 }
+
+TEST_F(LevelTeardownTest, TheNextLevelIsReadWhileTheCompleteScreenShows) {
+  const std::string next = LevelDefiner::PathOf(game->LevelNameForPosition(game->currentLevelActual + 1));
+  ASSERT_FALSE(cw::Assets::IsLoaded(next)) << "the next level must not be read before the level is won";
+  game->ShowLevelComplete(GameManager::kCompleteScreenDelay);
+  for (int i = 0; i < 120; ++i) world->Frame(kDt);
+  // Read while the result shows, so the frame of the next button does not parse it on top of the teardown.
+  EXPECT_TRUE(cw::Assets::IsLoaded(next));
+  cw::EventChannel<NextLevelRequested>::Publish({});
+  FinishBuild();
+  EXPECT_EQ(TraceEvents("level_ready").back().value("name", ""), game->LevelNameForPosition(game->currentLevelActual));
+  EXPECT_EQ(Store().GetInt("Level", 0), game->currentLevel) << "the progress was saved before the build";
+}
