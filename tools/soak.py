@@ -11,6 +11,9 @@ figure of every level, and one figure per minute of game time) and fails when
   once the level before it is cleared) does, or
 - resident memory goes over the ceiling (when one is given).
 
+At the highest reading it also tells how much was mapped files (the code of the game, its libraries and
+the GL driver: fixed by what is linked and what the driver runs) and how much anonymous memory.
+
 Within a level memory rises as it is played (pieces, the end platform) and falls when it is cleared;
 that swing is the level's working set, not growth, so levels are compared by their peaks and lows.
 Headless the game runs some thirty times faster than real time and a level is cleared and built in
@@ -34,14 +37,22 @@ import time
 
 
 def resident_mib(pid):
+    """Resident MiB of the process and its parts, from one reading: (all, file-backed, anonymous, shared).
+    File-backed pages are the code of the game, its libraries and the GL driver; anonymous ones its heaps,
+    stacks and the driver's buffers; shared ones files on a memory file system and shared memory. None
+    when the process is gone."""
+    parts = {}
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024.0
+                key = line.split(":")[0]
+                if key in ("VmRSS", "RssFile", "RssAnon", "RssShmem"):
+                    parts[key] = int(line.split()[1]) / 1024.0
     except OSError:
-        pass
-    return None
+        return None
+    if "VmRSS" not in parts:
+        return None
+    return parts["VmRSS"], parts.get("RssFile"), parts.get("RssAnon"), parts.get("RssShmem")
 
 
 def options():
@@ -115,6 +126,7 @@ def main():
     levels = []      # Level, one per level build
     minutes = []     # (game s, resident MiB), one per minute of game time
     samples = []     # (game s, resident MiB), every reading
+    highest = None   # (resident, file-backed, anonymous MiB) at the highest reading
     finished = {True: 0, False: 0}
     last_t = 0.0
     pending = ""
@@ -129,7 +141,8 @@ def main():
     trace = None
     while True:
         running = game.poll() is None
-        rss = resident_mib(game.pid) if running else None
+        reading = resident_mib(game.pid) if running else None
+        rss = reading[0] if reading else None
         if trace is None and os.path.exists(trace_path):
             trace = open(trace_path)
         if trace is not None:
@@ -157,6 +170,8 @@ def main():
             while last_t >= 60.0 * (len(minutes) + 1):
                 minutes.append((60.0 * (len(minutes) + 1), rss))
             samples.append((last_t, rss))
+            if highest is None or rss > highest[0]:
+                highest = reading
             if levels:
                 levels[-1].sample(rss)
         if not running:
@@ -210,6 +225,10 @@ def main():
             if judged and spread > args.limit_mb:
                 failures.append(f"the {what}s of levels 2 to {played[-1].number} spread {spread:.2f} MiB")
         peak = max(mb for _, mb in samples)
+        if highest and None not in highest:
+            print(f"soak: at the highest, {highest[1]:.2f} MiB of mapped files (the code of the game, its libraries "
+                  f"and the GL driver), {highest[2]:.2f} MiB anonymous (heaps, stacks, the driver's buffers) and "
+                  f"{highest[3]:.2f} MiB shared")
         if args.max_mb is not None:
             print(f"soak: highest resident memory {peak:.2f} MiB (ceiling {args.max_mb:.0f})")
             if peak > args.max_mb:
