@@ -1,5 +1,5 @@
-// How far drawing runs ahead of the GPU: none on a software rasterizer, one frame on a GPU, and the
-// frames beyond that finished before the next one draws (drawn offscreen on Mesa).
+// How far drawing runs ahead of the GPU: the frames beyond the allowed ones are finished before the
+// next one draws (drawn offscreen on Mesa).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,23 +10,6 @@
 
 namespace cw {
 namespace {
-
-TEST(FramePacerTest, OnlySoftwareRasterizersRunNoFrameAhead) {
-    const struct {
-        const char* renderer;
-        int ahead;
-    } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
-        {"softpipe", 0},
-        {"Google SwiftShader", 0},
-        {"Mali-G78", 1},
-        {"Adreno (TM) 650", 1},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1},
-        {nullptr, 1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FramePacer::FramesAheadFor(c.renderer), c.ahead) << (c.renderer ? c.renderer : "(none)");
-    EXPECT_EQ(FramePacer(-3).FramesAhead(), 0);
-}
 
 class FramePacerGl : public ::testing::Test {
 protected:
@@ -64,6 +47,7 @@ Window* FramePacerGl::window = nullptr;
 TEST_F(FramePacerGl, TheFramesBeyondTheAllowedOnesAreFinishedBeforeTheNextDraws) {
     for (int ahead : {0, 1, 2}) {
         FramePacer pacer(ahead);
+        EXPECT_EQ(pacer.FramesAhead(), ahead);
         GLsync marks[4];
         for (GLsync& m : marks) m = DrawFrame(pacer);
         EXPECT_EQ(pacer.Pending(), static_cast<size_t>(ahead) + 1) << ahead << " ahead";
@@ -73,6 +57,7 @@ TEST_F(FramePacerGl, TheFramesBeyondTheAllowedOnesAreFinishedBeforeTheNextDraws)
         for (int i = 0; i < 4 - ahead; ++i) EXPECT_TRUE(Done(marks[i])) << "frame " << i << ", " << ahead << " ahead";
         for (GLsync m : marks) glDeleteSync(m);
     }
+    EXPECT_EQ(FramePacer(-3).FramesAhead(), 0) << "a negative count means none ahead";
 }
 
 }  // namespace

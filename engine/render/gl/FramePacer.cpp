@@ -1,7 +1,6 @@
 #include "engine/render/gl/FramePacer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace cw {
 
@@ -16,14 +15,6 @@ FramePacer::FramePacer(int framesAhead) : framesAhead_(std::max(0, framesAhead))
 
 FramePacer::~FramePacer() {
     for (GLsync f : fences_) glDeleteSync(f);
-}
-
-int FramePacer::FramesAheadFor(const char* glRenderer) {
-    if (!glRenderer) return 1;
-    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
-        if (std::strstr(glRenderer, software)) return 0;
-    }
-    return 1;
 }
 
 void FramePacer::BeforeDraws() {

@@ -1,10 +1,10 @@
 #pragma once
 // How far drawing may run ahead of the GPU. Each frame's commands end with a fence, and before the
 // next frame draws, the renderer waits until at most `framesAhead` earlier frames are still drawing.
-// On a software rasterizer the GPU is threads of this process, and every frame it has queued keeps
-// its binned triangles in our memory; there no frame runs ahead: a frame's input, physics and logic
-// still run while the one before is rasterised, only its draws wait for it. A GPU keeps one frame
-// in flight, as double buffering does anyway.
+// The renderer keeps one frame in flight: the GPU draws it while the next is prepared and sent. Left
+// unbounded, Mesa's software rasterizer queued frame after frame, each holding its binned triangles
+// in our memory (50 to 100 MiB more); with none in flight, its binning on our thread no longer
+// overlapped the rasterising of the frame before (Level12 had 6 to 11 % fewer frames within 16.7 ms).
 #include <GLES3/gl3.h>
 
 #include <cstddef>
@@ -18,9 +18,6 @@ public:
     ~FramePacer();  // needs the context current, as every GL object's owner does
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
-
-    // The frames one may run ahead on the GL_RENDERER named: 0 on a software rasterizer, 1 otherwise.
-    static int FramesAheadFor(const char* glRenderer);
 
     // Before a frame's first draw: waits for the frames beyond `framesAhead` to finish.
     void BeforeDraws();

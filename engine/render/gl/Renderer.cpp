@@ -75,7 +75,7 @@ bool Renderer::Init(std::string* error) {
     // The sky's full-screen triangle comes from gl_VertexID; GLES still wants a vertex array bound.
     if (!skyVao_) glGenVertexArrays(1, &skyVao_);
     cache_ = std::make_unique<GpuCache>();
-    pacer_ = std::make_unique<FramePacer>(FramePacer::FramesAheadFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    pacer_ = std::make_unique<FramePacer>(1);
     shadowMap_ = std::make_unique<ShadowMap>();
     sprites_ = std::make_unique<SpriteBatch>();
     textSprites_ = std::make_unique<SpriteBatch>();
