@@ -55,11 +55,6 @@ class Texture : public Asset {
     };
     static std::shared_ptr<Texture> Build(const Source& source, bool usable, LoadContext& ctx);
 
-    // Whether there is an image to draw: a size and its pixels (anything else draws as white).
-    bool HasPixels() const {
-        return width > 0 && height > 0 && pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    }
-
     uint64_t Version() const { return version_; }
     void MarkChanged() { ++version_; }
 

@@ -152,9 +152,9 @@ TEST_F(OffscreenRender, BoxCastsAShadowOnTheGround) {
     EXPECT_GT(renderer->Stats().drawCalls, 0);
 }
 
-TEST_F(OffscreenRender, EachShadingDrawsWithItsOwnProgramInOneFrame) {
+TEST_F(OffscreenRender, UnlitTexturedAndShadowedSurfacesInOneFrame) {
     // An unlit box shows its colour exactly, a textured one its texture, and the lit ground beside them
-    // still gets the box's shadow: each program of the frame has the light, shadow and texture it needs.
+    // still gets the box's shadow: what one draw sets up does not leak into the next.
     light->Owner()->transform.SetEuler(Vec3(50, 90, 0));
     box->SetSharedMaterial(std::make_shared<Material>(ShaderKind::Unlit, Color{0.2f, 0.6f, 0.4f, 1}));
     MeshRenderer* checked = Add("Checked", Primitives::Box(Vec3(2.0f)), Vec3(-2.5f, 1, 0), Color{1, 1, 1, 1});

@@ -132,7 +132,10 @@ void UploadRgba(GLuint id, int w, int h, const uint8_t* pixels, bool repeat, boo
 }  // namespace
 
 GLuint GpuCache::Get(const std::shared_ptr<Texture>& texture) {
-    if (!texture || !texture->HasPixels()) return white_;
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->pixels.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4) {
+        return white_;
+    }
     auto& e = textures_[texture.get()];
     if (e.source.expired() || e.source.lock() != texture) {
         e.source = texture;

@@ -50,24 +50,12 @@ Renderer::~Renderer() { ReleaseGpu(); }
 
 bool Renderer::Init(std::string* error) {
     if (window_) window_->MakeCurrent();
-    // Every shading's program is built here, before any level: building one in play would stall a frame.
-    for (int i = 0; i < MeshShading::kCount; ++i) {
-        const MeshShading shading = MeshShading::FromIndex(i);
-        meshPrograms_[i].reset();
-        if (!shading.Valid()) continue;
-        const std::string head = "#version 300 es\n" + shading.Defines();
-        const std::string vertex = head + shaders::kMeshVertex, fragment = head + shaders::kMeshFragment;
-        meshPrograms_[i] = std::make_unique<GlProgram>();
-        if (!meshPrograms_[i]->Build("mesh", vertex.c_str(), fragment.c_str(), error)) return false;
-        GlProgram& p = *meshPrograms_[i];
-        p.Use();
-        if (shading.textured) glUniform1i(p.Uniform("uTex"), 0);
-        if (shading.shadowed) glUniform1i(p.Uniform("uShadowMap"), 1);
-    }
+    meshProgram_ = std::make_unique<GlProgram>();
     shadowProgram_ = std::make_unique<GlProgram>();
     skyProgram_ = std::make_unique<GlProgram>();
     spriteProgram_ = std::make_unique<GlProgram>();
-    if (!shadowProgram_->Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+    if (!meshProgram_->Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !shadowProgram_->Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !skyProgram_->Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !spriteProgram_->Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
         return false;
@@ -79,6 +67,9 @@ bool Renderer::Init(std::string* error) {
     shadowMap_ = std::make_unique<ShadowMap>();
     sprites_ = std::make_unique<SpriteBatch>();
     textSprites_ = std::make_unique<SpriteBatch>();
+    meshProgram_->Use();
+    glUniform1i(meshProgram_->Uniform("uTex"), 0);
+    glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
     spriteProgram_->Use();
     glUniform1i(spriteProgram_->Uniform("uTex"), 0);
     ready_ = true;
@@ -100,7 +91,7 @@ void Renderer::ReleaseGpu() {
     shadowMap_.reset();
     cache_.reset();
     pacer_.reset();
-    for (auto& p : meshPrograms_) p.reset();
+    meshProgram_.reset();
     shadowProgram_.reset();
     skyProgram_.reset();
     spriteProgram_.reset();
@@ -421,48 +412,15 @@ void Renderer::BindInstances(const GpuMesh& mesh, size_t firstInstance) {
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
 }
 
-void Renderer::SetMaterialUniforms(GlProgram& p, const Material& m, MeshShading shading) {
-    if (!shading.textured) return;  // the colour travels per instance; nothing else differs
+void Renderer::SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn) {
+    GlProgram& p = *meshProgram_;
     const Vec2 st = m.TextureScale();
     glUniform4f(p.Uniform("uTexST"), st.x, st.y, m.textureOffset.x, m.textureOffset.y);
+    const bool lit = m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent;
+    glUniform1i(p.Uniform("uLit"), lit ? 1 : 0);
+    glUniform1i(p.Uniform("uShadowed"), lit && receiveShadows && shadowsOn ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache_->Get(m.mainTexture));
-}
-
-GlProgram& Renderer::UseMeshProgram(MeshShading shading) {
-    const int index = shading.Index();
-    GlProgram& p = *meshPrograms_[index];
-    p.Use();
-    if (meshProgramPass_[index] == meshPassSerial_) return p;
-    meshProgramPass_[index] = meshPassSerial_;
-    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(meshPass_.viewProj));
-    if (shading.lit) {
-        Light* light = Light::Main();
-        const Vec3 lightDir = light ? light->Direction() : Vec3(0.0f, -1.0f, 0.0f);
-        const Vec3 lightColor = light ? Rgb(light->color) * std::max(light->intensity, 0.0f) : Vec3(0.0f);
-        glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(lightDir));
-        glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-        const Vec3 ambSky = Rgb(RenderSettings::AmbientSky()), ambGround = Rgb(RenderSettings::AmbientGround());
-        glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
-        glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
-        // Exposure: a surface under the full sky ambient, lit by the sun at a typical slant (about 50
-        // degrees, the usual sun height), comes out at its own colour.
-        const Vec3 peak = ambSky + lightColor * 0.6f;
-        const float brightest = std::max({peak.x, peak.y, peak.z, 1.0f});
-        glUniform1f(p.Uniform("uExposure"), 1.0f / brightest);
-        if (shading.shadowed) {
-            glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(meshPass_.lightViewProj));
-            glUniform1f(p.Uniform("uShadowStrength"), light ? Clamp01(light->shadowStrength) : 0.0f);
-            glUniform1f(p.Uniform("uShadowTexel"),
-                        shadowMap_->Size() > 0 ? 1.0f / static_cast<float>(shadowMap_->Size()) : 0.0f);
-        }
-    }
-    if (shading.fog) {
-        glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye_));
-        glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
-        glUniform2f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd());
-    }
-    return p;
 }
 
 void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawBatch>& batches,
@@ -478,35 +436,52 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items, const std::vector<
     }
     UploadInstances();
 
-    meshPass_ = MeshPassUniforms{viewProj, lightViewProj};
-    ++meshPassSerial_;
-    const bool fogOn = RenderSettings::FogEnabled();
+    GlProgram& p = *meshProgram_;
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    Light* light = Light::Main();
+    const Vec3 lightDir = light ? light->Direction() : Vec3(0.0f, -1.0f, 0.0f);
+    const Vec3 lightColor = light ? Rgb(light->color) * std::max(light->intensity, 0.0f) : Vec3(0.0f);
+    glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform1f(p.Uniform("uShadowStrength"), light ? Clamp01(light->shadowStrength) : 0.0f);
+    glUniform1f(p.Uniform("uShadowTexel"), shadowMap_->Size() > 0 ? 1.0f / static_cast<float>(shadowMap_->Size()) : 0.0f);
+    const Vec3 ambSky = Rgb(RenderSettings::AmbientSky()), ambGround = Rgb(RenderSettings::AmbientGround());
+    glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(ambSky));
+    glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(ambGround));
+    // Exposure: a surface under the full sky ambient, lit by the sun at a typical slant (about 50
+    // degrees, the usual sun height), comes out at its own colour.
+    const Vec3 peak = ambSky + lightColor * 0.6f;
+    const float brightest = std::max({peak.x, peak.y, peak.z, 1.0f});
+    glUniform1f(p.Uniform("uExposure"), 1.0f / brightest);
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye_));
+    glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(fogColor_));
+    glUniform3f(p.Uniform("uFog"), RenderSettings::FogStart(), RenderSettings::FogEnd(), RenderSettings::FogEnabled() ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowMap_->DepthTexture() : 0);
 
-    GlProgram* bound = nullptr;
-    int boundShading = -1;
     const Material* boundMaterial = nullptr;
+    bool boundReceive = false;
     size_t instance = 0;
+    bool programBound = true;
     for (const DrawBatch& b : batches) {
         const DrawItem& d = items[b.first];
         if (!d.mesh) {
             DrawTextRuns(items, b, viewProj);
-            bound = nullptr;
+            programBound = false;
             boundMaterial = nullptr;  // the text's atlas took texture unit 0
             continue;
         }
-        // Materials in one batch differ at most in colour, which travels per instance, so one batch
-        // has one shading.
-        const MeshShading shading = ChooseMeshShading(*d.material, d.receiveShadows, shadowsOn, fogOn);
-        if (!bound || shading.Index() != boundShading) {
-            bound = &UseMeshProgram(shading);
-            boundShading = shading.Index();
-            boundMaterial = nullptr;
+        if (!programBound) {
+            p.Use();
+            programBound = true;
         }
-        if (!boundMaterial || !SameLook(*d.material, *boundMaterial)) {
-            SetMaterialUniforms(*bound, *d.material, shading);
+        // Materials in one batch differ at most in colour, which travels per instance.
+        if (!boundMaterial || !SameLook(*d.material, *boundMaterial) || d.receiveShadows != boundReceive) {
+            SetMaterialUniforms(*d.material, d.receiveShadows, shadowsOn);
             boundMaterial = d.material;
+            boundReceive = d.receiveShadows;
         }
         BindInstances(*d.mesh, instance);
         const auto& range = d.mesh->submeshes[d.submesh];

@@ -13,7 +13,6 @@
 #include "engine/mesh/Bounds.h"
 #include "engine/render/DrawBatches.h"
 #include "engine/render/EffectGeometry.h"
-#include "engine/render/MeshShading.h"
 #include "engine/render/gl/StatsOverlay.h"
 #include "engine/runtime/EngineSystem.h"
 #include "engine/ui/Font.h"
@@ -115,22 +114,12 @@ private:
     void DrawSky(const Mat4& invViewProj, const Material& sky);
     void DrawWorldSprites(const Mat4& view, const Mat4& viewProj);
     void DrawUiList(const UiDrawList& list, int widthPx, int heightPx);
-    // Makes the mesh program of `shading` current, with the pass's shared uniforms set on its first use.
-    GlProgram& UseMeshProgram(MeshShading shading);
-    void SetMaterialUniforms(GlProgram& p, const Material& m, MeshShading shading);
+    void SetMaterialUniforms(const Material& m, bool receiveShadows, bool shadowsOn);
 
     Window* window_;
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<FramePacer> pacer_;
-    // One mesh program per MeshShading (by its Index; none for the invalid combinations).
-    std::unique_ptr<GlProgram> meshPrograms_[MeshShading::kCount];
-    std::unique_ptr<GlProgram> shadowProgram_, skyProgram_, spriteProgram_;
-    // What a mesh pass shares between its programs, set on each the first time the pass uses it.
-    struct MeshPassUniforms {
-        Mat4 viewProj{1.0f}, lightViewProj{1.0f};
-    } meshPass_;
-    unsigned meshPassSerial_ = 0;
-    unsigned meshProgramPass_[MeshShading::kCount] = {};
+    std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, spriteProgram_;
     std::unique_ptr<ShadowMap> shadowMap_;
     std::unique_ptr<SpriteBatch> sprites_, textSprites_;
     unsigned int skyVao_ = 0;

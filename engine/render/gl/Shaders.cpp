@@ -2,9 +2,7 @@
 
 namespace cw::shaders {
 
-// The mesh shaders come without their "#version" line: the renderer puts it first, then the defines
-// of the shading it builds (MeshShading: CW_LIT, CW_SHADOWED, CW_TEXTURED, CW_FOG).
-const char* const kMeshVertex = R"(
+const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -14,17 +12,13 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;  // the material's colour times its tint, per instance
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uTexST;
 out vec3 vWorld;
 out vec3 vNormal;
-flat out vec4 vColor;  // one colour per instance: nothing to interpolate
-#ifdef CW_TEXTURED
-uniform vec4 uTexST;
 out vec2 vUv;
-#endif
-#ifdef CW_SHADOWED
-uniform mat4 uLightViewProj;
 out vec4 vShadow;
-#endif
+flat out vec4 vColor;  // one colour per instance: nothing to interpolate
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -35,23 +29,27 @@ void main() {
     mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
     vNormal = cof * aNormal * sign(dot(c0, cross(c1, c2)));
     vWorld = world.xyz;
-#ifdef CW_TEXTURED
     vUv = aUv * uTexST.xy + uTexST.zw;
-#endif
-#ifdef CW_SHADOWED
     vShadow = uLightViewProj * world;
-#endif
     vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kMeshFragment = R"(
+const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
 flat in vec4 vColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform int uLit;
+uniform int uShadowed;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -59,17 +57,8 @@ uniform vec3 uAmbientGround;
 uniform float uExposure;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;  // start, end
+uniform vec3 uFog;  // start, end, on
 out vec4 oColor;
-#ifdef CW_TEXTURED
-in vec2 vUv;
-uniform sampler2D uTex;
-#endif
-#ifdef CW_SHADOWED
-in vec4 vShadow;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowStrength;
-uniform float uShadowTexel;
 
 float ShadowAt(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -84,33 +73,26 @@ float ShadowAt(vec3 n) {
     s += texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias));
     return s * 0.25;
 }
-#endif
 
 void main() {
-#ifdef CW_TEXTURED
     vec4 base = vColor * texture(uTex, vUv);
-#else
-    vec4 base = vColor;
-#endif
     vec3 c = base.rgb;
-#ifdef CW_LIT
-    vec3 n = normalize(vNormal);
-    float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
-    float shadow = 1.0;
-#ifdef CW_SHADOWED
-    shadow = mix(1.0, ShadowAt(n), uShadowStrength);
-#endif
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    // uExposure keeps bright ambient plus a strong sun from clipping to white, which would wash out
-    // the shadows; what still goes past 0.9 rolls off softly instead of clipping.
-    c = base.rgb * (ambient + uLightColor * ndl * shadow) * uExposure;
-    c = min(c, 0.9) + 0.1 * (1.0 - exp(-max(c - 0.9, 0.0) * 10.0));
-#endif
-#ifdef CW_FOG
-    float d = distance(vWorld, uCameraPos);
-    float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
-#endif
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
+        float shadow = 1.0;
+        if (uShadowed == 1) shadow = mix(1.0, ShadowAt(n), uShadowStrength);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        // uExposure keeps bright ambient plus a strong sun from clipping to white, which would wash out
+        // the shadows; what still goes past 0.9 rolls off softly instead of clipping.
+        c = base.rgb * (ambient + uLightColor * ndl * shadow) * uExposure;
+        c = min(c, 0.9) + 0.1 * (1.0 - exp(-max(c - 0.9, 0.0) * 10.0));
+    }
+    if (uFog.z > 0.5) {
+        float d = distance(vWorld, uCameraPos);
+        float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
     oColor = vec4(c, base.a);
 }
 )";
