@@ -56,7 +56,6 @@ HandPlan::HandReach HandPlan::Reach(const SceneView& view) const {
     }
     r.front = std::max(r.front, box->center.z + 0.5f * box->size.z);
     r.back = std::max(r.back, 0.5f * box->size.z - box->center.z);
-    r.side = std::max(r.side, std::fabs(box->center.x) + 0.5f * box->size.x);
   }
   return r;
 }
@@ -187,50 +186,17 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   const float z = std::clamp(depth, zMin, zMax);
   if (wipeSide_ == 0.0f) wipeSide_ = at.x >= 0.0f ? -1.0f : 1.0f;
   const bool inReach = nearZ <= zMax + reach.front - 0.3f;
-  auto end = [](Vec2 ends, float side) { return side > 0.0f ? ends.y : ends.x; };
   if (!inReach) {
     // Wait at the near end of the next wipe, as far forward as the hand goes.
-    aim.target = Vec2(end(WipeEnds(view, zMax, reach), -wipeSide_), zMax);
+    aim.target = Vec2(-wipeSide_ * kStrokeHalfWidth, zMax);
     return true;
   }
-  const Vec2 ends = WipeEnds(view, z, reach);
-  if ((at.x - end(ends, wipeSide_)) * wipeSide_ >= -kArrive) {
+  if ((at.x - wipeSide_ * kStrokeHalfWidth) * wipeSide_ >= -kArrive) {
     wipeSide_ = -wipeSide_;  // at the end of a wipe: back the other way
     wipeNoise_ = Noise();
   }
-  aim.target = Vec2(end(ends, wipeSide_), z);
+  aim.target = Vec2(wipeSide_ * kStrokeHalfWidth, z);
   return true;
-}
-
-Vec2 HandPlan::WipeEnds(const SceneView& view, float z, const HandReach& reach) const {
-  Vec2 ends(-kStrokeHalfWidth, kStrokeHalfWidth);
-  for (const SeenItem& item : view.Items()) {
-    SceneObject* slider = nullptr;
-    if (item.role == ItemRole::GapLever) {
-      const auto* gap = item.object->GetComponent<GapSlideLeverScript>();
-      if (gap && !gap->bridgeActivated) slider = gap->lever.Get();
-    } else if (item.role == ItemRole::GapPlank) {
-      const auto* gap = item.object->GetComponent<PlankObstacle>();
-      SceneObject* plank = gap ? gap->plank.Get() : nullptr;
-      if (plank && std::fabs(plank->transform.LocalPosition().x) > PlankObstacle::kInPlaceHalfWidth) slider = plank;
-    }
-    if (!slider) continue;
-    // Its extent in the hand's frame, a box round it however the track turns it.
-    const Vec2 middle = Flat(view.ToHandFrame(slider->transform.Position()));
-    const Vec2 across = Unit(Flat(view.DirectionToHandFrame(slider->transform.Right())));
-    const float hw = HalfWidthX(*slider), hl = HalfLengthZ(*slider);
-    const Vec2 half(hw * std::fabs(across.x) + hl * std::fabs(across.y), hw * std::fabs(across.y) + hl * std::fabs(across.x));
-    if (z + reach.front < middle.y - half.y - kSliderClear || z - reach.back > middle.y + half.y + kSliderClear) continue;
-    if (middle.x > 0.0f) {
-      ends.y = std::min(ends.y, middle.x - half.x - reach.side - kSliderClear);
-    } else {
-      ends.x = std::max(ends.x, middle.x + half.x + reach.side + kSliderClear);
-    }
-  }
-  // However near a slider lies, a wipe still carries the lane's pieces out past its edge.
-  ends.x = std::min(ends.x, -kWipeLeast);
-  ends.y = std::max(ends.y, kWipeLeast);
-  return ends;
 }
 
 bool HandPlan::VasesAim(const SeenItem& item, const SceneView& view, Aim& aim) {

@@ -65,11 +65,7 @@ class HandPlan {
     float finger = 0.0f;
     float front = 0.0f;
     float back = 0.0f;
-    float side = 0.0f;  // how far it reaches to either side of its centre
   };
-  // Where the wipes across the lane turn, left and right of the runner's line: short of a gap plank or
-  // lever not yet home that lies level with the hand, so a wipe never knocks it the wrong way.
-  Vec2 WipeEnds(const SceneView& view, float z, const HandReach& reach) const;
   HandReach Reach(const SceneView& view) const;
 
   const HumanLimits& limits_;

@@ -17,10 +17,6 @@ namespace cw::autoplay::plan {
 inline constexpr float kLaneHalfWidth = 2.0f;
 // How far out a wall stroke goes on each side of the runner.
 inline constexpr float kStrokeHalfWidth = 6.0f;
-// A wipe turns this far short of a gap plank or lever level with the hand, and never nearer the
-// runner's line than kWipeLeast (the hand's centre), which still sweeps the lane clear.
-inline constexpr float kSliderClear = 0.4f;
-inline constexpr float kWipeLeast = 3.0f;
 // How far ahead along the path a loose piece is still the runner's concern.
 inline constexpr float kHorizon = 40.0f;
 inline constexpr float kArrive = 0.5f;

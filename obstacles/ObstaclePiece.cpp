@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Time.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/RaycastHit.h"
 #include "engine/physics/colliders/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/bodies/RigidBody.h"
@@ -20,8 +17,6 @@ void ObstaclePiece::Reflect(cw::TypeBuilder<ObstaclePiece>& t) {
   t.Field("phasing", &ObstaclePiece::phasing);
   t.Field("maxKnockSpeed", &ObstaclePiece::maxKnockSpeed);
   t.Field("knockSpeed", &ObstaclePiece::knockSpeed);
-  t.Field("fallAway", &ObstaclePiece::fallAway);
-  t.Field("groundMask", &ObstaclePiece::groundMask);
   t.Method("PhaseOut", &ObstaclePiece::PhaseOut);
 }
 
@@ -32,39 +27,9 @@ cw::RigidBody* ObstaclePiece::Body() {
 
 void ObstaclePiece::OnUpdate() {
   if (phasing) return;
-  if (flight_.Flying()) {
-    flight_.Advance(transform(), cw::Time::deltaTime());
-    if (transform().Position().y <= killHeight) cw::SceneObject::Destroy(Owner());
-    return;
-  }
-  cw::RigidBody* body = Body();
   // A sleeping piece has not moved since it was last above the kill height.
-  if (body && body->IsSleeping()) {
-    resting_ = true;
-    return;
-  }
-  const float y = transform().Position().y;
-  if (y <= killHeight) {
-    cw::SceneObject::Destroy(Owner());
-    return;
-  }
-  if (resting_) {
-    resting_ = false;
-    restHeight_ = y;
-  }
-  if (body && fallAway > 0.0f && y < restHeight_ - fallAway) FallAway(*body);
-}
-
-void ObstaclePiece::FallAway(cw::RigidBody& body) {
-  if (!body.IsEnabled() || body.isKinematic || body.Velocity().y >= 0.0f) return;
-  // Track below (a lower stretch of a winding level): it may land there, so it stays a body, and is
-  // looked at again once it falls as far below that.
-  cw::RaycastHit hit;
-  if (cw::Physics::Raycast(transform().Position(), -cw::kUp, hit, kGroundSearch, groundMask, false)) {
-    restHeight_ = hit.point.y;
-    return;
-  }
-  flight_.Begin(body);
+  if (cw::RigidBody* body = Body(); body && body->IsSleeping()) return;
+  if (transform().Position().y <= killHeight) cw::SceneObject::Destroy(Owner());
 }
 
 void ObstaclePiece::OnPhysicsStep() {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/physics/bodies/FreeFlight.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -30,10 +29,15 @@ class FracturePiece : public Component {
   void OnUpdate() override;
 
  private:
+  void LeaveThePhysics();
+
   float age_ = 0.0f;
   Vec3 fullScale_{1.0f};
   float startHeight_ = 0.0f;
-  FreeFlight flight_;  // falling by itself, off the physics
+  bool flying_ = false;   // falling by itself, off the physics
+  Vec3 velocity_{0.0f};
+  Vec3 spin_{0.0f};       // degrees per second about each world axis
+  Vec3 gravity_{0.0f};
 };
 
 }  // namespace cw

@@ -142,46 +142,6 @@ TEST_F(Obstacles, APieceAtTheFinishLineShrinksForTwoSecondsThenGoes) {
   EXPECT_FALSE(ref);
 }
 
-// A piece fallen off the track, past its fallAway below where it rested with no ground under it, falls
-// on without the physics: body and collider off, each frame a little faster by gravity as before, and
-// gone at the kill height. One with track further down stays a body and lands there.
-TEST_F(Obstacles, APieceFallenWellBelowTheTrackFallsOnWithoutThePhysics) {
-  cw::SceneObject* lower = cw::SceneObject::Create("LowerTrack");
-  lower->layer = 8;
-  lower->isStatic = true;
-  lower->transform.SetPosition({20.0f, -6.5f, 0.0f});
-  lower->AddComponent<cw::BoxCollider>()->size = {4.0f, 1.0f, 4.0f};
-  cw::SceneObject* off = Piece("OffTheSide", kScoring, "Obstacle", {0.0f, 0.5f, 0.0f});
-  cw::SceneObject* above = Piece("AboveLowerTrack", kScoring, "Obstacle", {20.0f, 0.5f, 0.0f});
-  for (cw::SceneObject* o : {off, above}) o->AddComponent<ObstaclePiece>();
-  const auto inPhysics = [](cw::SceneObject* o) {
-    return o->GetComponent<cw::RigidBody>()->IsEnabled() && o->GetComponent<cw::BoxCollider>()->IsEnabled();
-  };
-  cw::Ref<cw::SceneObject> offRef = off;
-  std::vector<float> y;
-  int leftAt = -1;
-  for (int frame = 0; frame < 150 && offRef; ++frame) {
-    world->Frame(kDt);
-    if (!offRef) break;
-    y.push_back(off->transform.Position().y);
-    if (leftAt < 0 && !inPhysics(off)) leftAt = frame;
-  }
-  ASSERT_GT(leftAt, 2);
-  EXPECT_LT(y[leftAt], 0.5f - 3.0f);  // not before it fell its fallAway
-  EXPECT_GT(y[leftAt - 1], 0.5f - 3.0f - 0.5f);  // but as soon as it had
-  const float gain = -9.81f * kDt * kDt;
-  for (size_t f = leftAt; f < y.size(); ++f) {
-    EXPECT_NEAR((y[f] - y[f - 1]) - (y[f - 1] - y[f - 2]), gain, f < static_cast<size_t>(leftAt) + 2 ? 2e-3f : 1e-4f)
-        << "frame " << f;
-  }
-  EXPECT_FALSE(offRef);  // gone at the kill height, well within the frames
-  EXPECT_GT(y.back(), -10.0f - 1.0f);
-  EXPECT_TRUE(inPhysics(above));
-  RunFor(1.0f);
-  EXPECT_TRUE(inPhysics(above));
-  EXPECT_NEAR(above->transform.Position().y, -5.5f, 0.1f);  // landed on the lower track
-}
-
 // A plank obstacle with its plank child, turned by `yaw` degrees.
 PlankObstacle* MakePlank(float yaw, bool withPlank = true) {
   cw::SceneObject* root = cw::SceneObject::Create("Planks");
