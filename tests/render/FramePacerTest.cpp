@@ -7,6 +7,7 @@
 
 #include "engine/platform/Window.h"
 #include "engine/render/gl/FramePacer.h"
+#include "tests/support/OffscreenWindow.h"
 
 namespace cw {
 namespace {
@@ -14,13 +15,8 @@ namespace {
 class FramePacerGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        o.offscreen = true;
-        std::string error;
-        window = Window::Create(o, &error).release();
-        ASSERT_NE(window, nullptr) << error;
+        window = test::OpenOffscreenWindow(64, 64);
+        ASSERT_NE(window, nullptr);
     }
     static void TearDownTestSuite() {
         delete window;

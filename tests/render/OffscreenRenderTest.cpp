@@ -22,6 +22,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteShapes.h"
+#include "tests/support/OffscreenWindow.h"
 
 #include <stb/stb_image.h>
 
@@ -38,13 +39,8 @@ struct Pixel {
 class OffscreenRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.offscreen = true;
-        std::string error;
-        window = Window::Create(o, &error).release();
-        ASSERT_NE(window, nullptr) << error;
+        window = test::OpenOffscreenWindow(kW, kH);
+        ASSERT_NE(window, nullptr);
     }
     static void TearDownTestSuite() {
         delete window;
