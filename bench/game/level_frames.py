@@ -32,6 +32,7 @@ keeps what the frame itself costs and drops most of what other processes added t
 rounds did not play the same frames falls back to the median of the rounds' figures.
 """
 import argparse
+import atexit
 import json
 import os
 import shutil
@@ -177,11 +178,16 @@ def main():
     ap.add_argument("--skill", choices=["full", "casual"], default="full", help="the autoplay's skill")
     ap.add_argument("--progression", action="store_true", help="one run from a fresh save through the level list")
     ap.add_argument("--content", default="", help="another content folder")
-    ap.add_argument("--out", default="/tmp/clearway_level_frames")
+    ap.add_argument("--out", default="", help="folder for the runs' files (default: a fresh temporary one)")
     args = ap.parse_args()
     if args.in_a_row < 1:
         sys.exit(f"level_frames: --in-a-row needs 1 or more plays, not {args.in_a_row}")
-    os.makedirs(args.out, exist_ok=True)
+    # Two runs at once on one machine must not write each other's files.
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
+    else:
+        args.out = tempfile.mkdtemp(prefix="clearway_level_frames_")
+        atexit.register(shutil.rmtree, args.out, True)
     if not os.access(args.bin, os.X_OK):
         sys.exit(f"level_frames: {args.bin} is not built (run `make build`, or pass --bin)")
     if args.progression:
