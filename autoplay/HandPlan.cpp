@@ -141,7 +141,7 @@ void HandPlan::ReadLane(const SceneView& view) {
       if (std::fabs(place.off) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
       if (p.y < place.road - 0.6f) continue;
-      lane_.push_back({ahead, view.ToHandFrame(p).z, p.y - place.road, wall.object->InstanceId()});
+      lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
     }
   }
   places_.swap(placesNext_);
@@ -163,12 +163,10 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   const Vec2 at = HandAt(hand);
   // Every wall's pieces count, not only this one's: what is left of the last wall and the front of the
   // next are met by the same wipes.
-  float nearZ = 1e9f, farZ = -1e9f, nearAhead = 1e9f, highZ = 1e9f;
+  float nearZ = 1e9f, farZ = -1e9f;
   for (const LanePiece& piece : lane_) {
     nearZ = std::min(nearZ, piece.z);
     farZ = std::max(farZ, piece.z);
-    nearAhead = std::min(nearAhead, piece.ahead);
-    if (piece.height > kOverTheHand) highZ = std::min(highZ, piece.z);
   }
   if (nearZ > farZ) return false;
 
@@ -178,10 +176,10 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
   // tallest box over the rows nearest the runner: every wipe carries what it meets out past the lane,
   // and the pile comes to it row by row as the runner walks on. Turning only at the ends of a wipe
   // never drags a piece back into the lane half way.
-  // A piece stacked higher than the hand reaches comes down only once what it stands on is gone, and
-  // it takes a second to fall: while nothing in the lane is close, the wipes go under it first.
-  const bool bringDown = highZ <= zMax + reach.front - 0.3f && nearAhead > kPieceClose * 0.5f;
-  const float rows = bringDown ? highZ : std::min(farZ, nearZ + kFrontRows * 0.5f);
+  // A piece stacked higher than the hand reaches (a pyramid's top) is left to come down as the rows
+  // under it go. Wiping deep under it early struck the middle of the pile, whose pieces threw the top
+  // layers high into the air, and they came down on the runner two seconds later.
+  const float rows = std::min(farZ, nearZ + kFrontRows * 0.5f);
   const float depth = rows - reach.finger + wipeNoise_;
   const float z = std::clamp(depth, zMin, zMax);
   if (wipeSide_ == 0.0f) wipeSide_ = at.x >= 0.0f ? -1.0f : 1.0f;

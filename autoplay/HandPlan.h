@@ -38,7 +38,6 @@ class HandPlan {
   struct LanePiece {
     float ahead = 0.0f;  // along the path from the runner
     float z = 0.0f;      // in the hand's frame
-    float height = 0.0f; // above the road under it
     int32_t item = 0;    // the wall it belongs to
   };
   void ReadLane(const SceneView& view);

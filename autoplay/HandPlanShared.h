@@ -26,8 +26,6 @@ inline constexpr float kGapDue = 24.0f;
 inline constexpr float kPieceClose = 10.0f;
 // How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
 inline constexpr float kFrontRows = 2.0f;
-// A piece resting higher than this above the road is over the hand's tallest box.
-inline constexpr float kOverTheHand = 3.0f;
 
 inline Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
