@@ -75,7 +75,6 @@ void PathCutter::ReplaceMesh(cw::Mesh& mesh, const cw::SliceResult& result) {
   mesh.SetTriangles(result.triangles, 0);
   mesh.SetNormals(result.normals);
   mesh.SetUVs(result.uv);
-  mesh.RecalculateTangents();
   mesh.RecalculateBounds();
 }
 

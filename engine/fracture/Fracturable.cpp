@@ -85,7 +85,6 @@ bool Fracturable::Prepare() {
 
   const auto* renderer = self->GetComponent<MeshRenderer>();
   const int layer = pieceLayer >= 0 && pieceLayer < 32 ? pieceLayer : self->layer;
-  const bool tangents = !source.tangents.empty();
   pieceObjects_.clear();
   pieceCentres_.clear();
   const int32_t debrisSet = piecesKeepToTheirOwn ? NextDebrisSet() : 0;
@@ -95,7 +94,6 @@ bool Fracturable::Prepare() {
     const Vec3 centre = m.bounds.center;
     for (Vec3& v : m.vertices) v -= centre;
     m.RecalculateBounds();
-    if (tangents) m.RecalculateTangents();
     m.MarkChanged();
 
     SceneObject* piece = SceneObject::Create(self->name + " Piece " + std::to_string(i), root);

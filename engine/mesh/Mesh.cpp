@@ -8,7 +8,6 @@ void Mesh::Clear() {
   vertices.clear();
   normals.clear();
   uv.clear();
-  tangents.clear();
   submeshes.clear();
   bounds = {};
   MarkChanged();
@@ -63,46 +62,6 @@ void Mesh::RecalculateNormals() {
     }
   }
   for (auto& n : normals) n = SafeNormalize(n, kUp);
-  MarkChanged();
-}
-
-void Mesh::RecalculateTangents() {
-  const size_t count = vertices.size();
-  tangents.assign(count, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
-  if (uv.size() != count || normals.size() != count) {
-    MarkChanged();
-    return;
-  }
-  std::vector<Vec3> tan(count, Vec3(0.0f)), bit(count, Vec3(0.0f));
-  for (const auto& list : submeshes) {
-    for (size_t t = 0; t + 2 < list.size(); t += 3) {
-      uint32_t a = list[t], b = list[t + 1], c = list[t + 2];
-      if (a >= count || b >= count || c >= count) continue;
-      Vec3 e1 = vertices[b] - vertices[a], e2 = vertices[c] - vertices[a];
-      Vec2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
-      float det = d1.x * d2.y - d2.x * d1.y;
-      if (std::fabs(det) < 1e-12f) continue;
-      float r = 1.0f / det;
-      Vec3 sdir = (e1 * d2.y - e2 * d1.y) * r;
-      Vec3 tdir = (e2 * d1.x - e1 * d2.x) * r;
-      for (uint32_t i : {a, b, c}) {
-        tan[i] += sdir;
-        bit[i] += tdir;
-      }
-    }
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const Vec3 n = normals[i];
-    // Gram-Schmidt against the normal; fall back to any perpendicular where uv gave nothing.
-    Vec3 t = tan[i] - n * glm::dot(n, tan[i]);
-    if (glm::dot(t, t) < 1e-12f) {
-      Vec3 axis = std::fabs(n.x) < 0.9f ? kRight : kUp;
-      t = glm::cross(axis, n);
-    }
-    t = SafeNormalize(t, kRight);
-    float w = glm::dot(glm::cross(n, t), bit[i]) < 0.0f ? -1.0f : 1.0f;
-    tangents[i] = Vec4(t, w);
-  }
   MarkChanged();
 }
 

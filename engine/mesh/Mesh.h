@@ -1,5 +1,5 @@
-// Triangle mesh data: positions, normals, texture coordinates (channel 0), tangents and one or more
-// triangle lists. Front faces wind clockwise as seen from their front, so in our left-handed frame the
+// Triangle mesh data: positions, normals, texture coordinates (channel 0) and one or more triangle
+// lists. Front faces wind clockwise as seen from their front, so in our left-handed frame the
 // coordinate cross product (b - a) x (c - a) of a triangle points out of its front.
 // Meshes are shared by pointer; MeshHolder::OwnMesh gives an object its own copy before editing.
 // As content (asset kind "mesh") a mesh is either a primitive with its parameters or explicit arrays;
@@ -24,7 +24,6 @@ class Mesh : public Asset {
   std::vector<Vec3> vertices;
   std::vector<Vec3> normals;
   std::vector<Vec2> uv;
-  std::vector<Vec4> tangents;  // xyz tangent, w = +1 or -1 (handedness of the bitangent)
   std::vector<std::vector<uint32_t>> submeshes;
   Bounds bounds;
 
@@ -56,8 +55,6 @@ class Mesh : public Asset {
 
   // Area-weighted vertex normals from the triangles of every list.
   void RecalculateNormals();
-  // Per-vertex tangents from the texture coordinates; needs normals and uv of the vertex count.
-  void RecalculateTangents();
   void RecalculateBounds();
 
   // Signed volume enclosed by the triangles (meaningful for closed meshes; positive when they face out).

@@ -92,7 +92,6 @@ std::shared_ptr<Mesh> Mesh::Build(const Source& s, bool usable, LoadContext& ctx
   }
   if (m->normals.empty()) m->RecalculateNormals();
   m->RecalculateBounds();
-  if (m->uv.size() == m->vertices.size()) m->RecalculateTangents();
   m->MarkChanged();
   return m;
 }

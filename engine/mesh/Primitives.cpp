@@ -16,10 +16,7 @@ struct ProfilePoint {
 };
 using Section = std::vector<ProfilePoint>;
 
-void Finish(Mesh& m) {
-  m.RecalculateBounds();
-  m.RecalculateTangents();
-}
+void Finish(Mesh& m) { m.RecalculateBounds(); }
 
 // Turns each section about y. Sections are joined only within themselves, so a hard edge is two
 // sections that share a point with different normals. Texture v runs along the whole profile.

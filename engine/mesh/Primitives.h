@@ -1,5 +1,5 @@
-// Primitive shapes for content, each centred on the origin with outward normals, texture coordinates
-// and tangents. Closed shapes (all but Plane) enclose their volume, so they can be sliced and fractured.
+// Primitive shapes for content, each centred on the origin with outward normals and texture
+// coordinates. Closed shapes (all but Plane) enclose their volume, so they can be sliced and fractured.
 #pragma once
 
 #include <memory>

@@ -30,14 +30,13 @@ TEST_P(ClosedPrimitive, IsClosedOutwardAndSized) {
   ASSERT_TRUE(m->Validate().empty()) << m->Validate();
   ASSERT_EQ(m->normals.size(), m->vertices.size());
   ASSERT_EQ(m->uv.size(), m->vertices.size());
-  ASSERT_EQ(m->tangents.size(), m->vertices.size());
   const auto& tris = m->Triangles(0);
   EXPECT_EQ(test::OpenEdges(m->vertices, tris), 0);
   EXPECT_NEAR(m->Volume(), c.volume, c.volume * c.tolerance);
   EXPECT_NEAR(m->bounds.Size().x, c.size.x, 1e-4);
   EXPECT_NEAR(m->bounds.Size().y, c.size.y, 1e-4);
   EXPECT_NEAR(m->bounds.Size().z, c.size.z, 1e-3);
-  // Every triangle faces the way its vertex normals point, and tangents are perpendicular to normals.
+  // Every triangle faces the way its vertex normals point, and normals are of unit length.
   for (size_t t = 0; t + 2 < tris.size(); t += 3) {
     Vec3 a = m->vertices[tris[t]], b = m->vertices[tris[t + 1]], cc = m->vertices[tris[t + 2]];
     Vec3 face = glm::cross(b - a, cc - a);
@@ -46,7 +45,6 @@ TEST_P(ClosedPrimitive, IsClosedOutwardAndSized) {
   }
   for (size_t i = 0; i < m->vertices.size(); ++i) {
     EXPECT_NEAR(glm::length(m->normals[i]), 1.0f, 1e-4f);
-    EXPECT_NEAR(glm::dot(Vec3(m->tangents[i]), m->normals[i]), 0.0f, 1e-3f);
   }
 }
 
