@@ -18,7 +18,10 @@ namespace {
 // the outline, which is enough for outlines and soft edges down to small sizes and up to full screen.
 constexpr float kBakeSize = 48.0f;
 constexpr int kPadding = 8;
+// The atlas is this wide and starts this tall, doubling in height as glyphs fill it, up to square: printable
+// ASCII fills about a third of the square, and every byte of it is held twice (here and on the GPU).
 constexpr int kAtlasSize = 1024;
+constexpr int kFirstAtlasHeight = 256;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistScale = 128.0f / kPadding;
 }  // namespace
@@ -53,9 +56,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     font->emScale = stbtt_ScaleForMappingEmToPixels(&data->info, kBakeSize);
     font->fontData = std::move(data);
     font->atlas.width = kAtlasSize;
-    font->atlas.height = kAtlasSize;
+    font->atlas.height = kFirstAtlasHeight;
     font->atlas.channels = 1;
-    font->atlas.pixels.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    font->atlas.pixels.assign(static_cast<size_t>(kAtlasSize) * kFirstAtlasHeight, 0);
     font->atlas.version = 1;
     // Printable ASCII up front; anything else is baked the first time it is shown.
     for (char32_t c = 32; c < 127; ++c) font->GetGlyph(c);
@@ -91,7 +94,12 @@ bool Font::BakeGlyph(char32_t codepoint, Glyph& glyph) {
         shelfY += shelfH + 1;
         shelfH = 0;
     }
-    if (shelfY + h + 1 > kAtlasSize) {
+    while (shelfY + h + 1 > atlas.height && atlas.height < kAtlasSize) {
+        // Rows go on at the bottom; glyphs already placed keep their texels.
+        atlas.height *= 2;
+        atlas.pixels.resize(static_cast<size_t>(kAtlasSize) * static_cast<size_t>(atlas.height), 0);
+    }
+    if (shelfY + h + 1 > atlas.height) {
         stbtt_FreeSDF(sdf, nullptr);
         if (!atlasFullReported) {
             Log::Warning("font", "glyph atlas is full; further characters are drawn as '?'");
@@ -107,8 +115,8 @@ bool Font::BakeGlyph(char32_t codepoint, Glyph& glyph) {
     glyph.visible = true;
     glyph.quadMin = Vec2(static_cast<float>(xoff), static_cast<float>(-(yoff + h))) / kBakeSize;
     glyph.quadMax = Vec2(static_cast<float>(xoff + w), static_cast<float>(-yoff)) / kBakeSize;
-    glyph.uvTopLeft = Vec2(static_cast<float>(shelfX), static_cast<float>(shelfY)) / static_cast<float>(kAtlasSize);
-    glyph.uvBottomRight = Vec2(static_cast<float>(shelfX + w), static_cast<float>(shelfY + h)) / static_cast<float>(kAtlasSize);
+    glyph.texelTopLeft = Vec2(static_cast<float>(shelfX), static_cast<float>(shelfY));
+    glyph.texelBottomRight = Vec2(static_cast<float>(shelfX + w), static_cast<float>(shelfY + h));
     shelfX += w + 1;
     shelfH = std::max(shelfH, h);
     ++atlas.version;
@@ -227,12 +235,18 @@ void Font::Layout(std::string_view text, float size, float boxW, float boxH, Tex
             if (prev) x += Kern(*prev, g) * size;
             if (g.visible) {
                 quads.push_back(GlyphQuad{Vec2(x, baseline) + g.quadMin * size, Vec2(x, baseline) + g.quadMax * size,
-                                          g.uvTopLeft, g.uvBottomRight});
+                                          g.texelTopLeft, g.texelBottomRight});
             }
             x += g.advance * size;
             prev = &g;
         }
         baseline -= lineHeightEm * size;
+    }
+    // Into texture coordinates once every glyph is baked: a glyph baked on the way may have grown the atlas.
+    const Vec2 perTexel = 1.0f / Vec2(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
+    for (GlyphQuad& q : quads) {
+        q.uvTopLeft *= perTexel;
+        q.uvBottomRight *= perTexel;
     }
 }
 

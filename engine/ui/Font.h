@@ -56,7 +56,7 @@ public:
 private:
     struct Glyph {
         Vec2 quadMin, quadMax;  // em units relative to the pen position on the baseline
-        Vec2 uvTopLeft, uvBottomRight;
+        Vec2 texelTopLeft, texelBottomRight;  // in the atlas, whose height grows as it fills
         float advance = 0.0f;   // em units
         bool visible = false;
         int glyphIndex = 0;

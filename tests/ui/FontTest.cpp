@@ -46,6 +46,43 @@ TEST(FontTest, AtlasIsADistanceField) {
     EXPECT_GT(edge, 1000);
 }
 
+// The atlas starts short and grows in height as glyphs are baked; a glyph placed before the growth keeps
+// its texels, so text laid out after it samples exactly what it did before.
+TEST(FontTest, AtlasGrowsAndKeepsTheGlyphsItHolds) {
+    std::string error;
+    auto font = Font::Load(Font::kDefaultPath, &error);
+    ASSERT_TRUE(font) << error << " (install fonts-dejavu-core)";
+    const UiTexture& atlas = font->Atlas();
+    ASSERT_LT(atlas.height, atlas.width) << "printable ASCII should not need the whole square";
+    auto texelsOf = [&](const char* text) {
+        const auto quads = font->Layout(text, 10.0f, 100.0f, 100.0f, TextAlignment::TopLeft);
+        EXPECT_EQ(quads.size(), 1u);
+        const Vec2 size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
+        return quads.empty() ? glm::vec4(0.0f) : glm::vec4(quads[0].uvTopLeft * size, quads[0].uvBottomRight * size);
+    };
+    const glm::vec4 before = texelsOf("W");
+    const int startHeight = atlas.height;
+    auto pixelsIn = [&](const glm::vec4& r) {
+        std::vector<uint8_t> out;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.w); ++y) {
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.z); ++x) out.push_back(atlas.Alpha(x, y));
+        }
+        return out;
+    };
+    const std::vector<uint8_t> pixelsBefore = pixelsIn(before);
+    ASSERT_FALSE(pixelsBefore.empty());
+    // Greek and Cyrillic letters until the atlas has grown.
+    for (char32_t c = 0x391; c < 0x4FF && atlas.height == startHeight; ++c) {
+        // Two-byte UTF-8: 110xxxxx 10xxxxxx.
+        const char bytes[] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0};
+        font->Measure(bytes, 10.0f);
+    }
+    ASSERT_GT(atlas.height, startHeight);
+    EXPECT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.width) * atlas.height);
+    EXPECT_EQ(texelsOf("W"), before);
+    EXPECT_EQ(pixelsIn(before), pixelsBefore);
+}
+
 TEST(FontTest, MeasureScalesWithSizeAndCountsLines) {
     Font& f = DefaultFont();
     const Vec2 a = f.Measure("Level 12", 40.0f);
