@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/colliders/Collider.h"
+#include "engine/physics/colliders/HullShape.h"
 #include "engine/physics/ContactEvents.h"
 #include "engine/physics/joints/Joint.h"
 #include "engine/physics/bodies/KinematicMotionState.h"
@@ -810,7 +811,7 @@ bool PhysicsWorld::Rescale(Collider& c, Vec3 scale) {
   // its new size as Bullet's local scaling: no new shape, no body taken out of the world and put back.
   RigidBody* b = c.body_;
   if (!b || c.object_ || !b->body_ || b->shapeDirty_ || b->compoundChildren_ || !c.shape_ ||
-      c.shape_->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE || b->body_->getCollisionShape() != c.shape_.get()) {
+      !HullShape::Is(c.shape_.get()) || b->body_->getCollisionShape() != c.shape_.get()) {
     return false;
   }
   const Vec3 factor = scale / c.bakedScale_;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/colliders/HullShape.h"
 #include "engine/scene/SceneObject.h"
 
 namespace cw {
@@ -104,10 +105,11 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, bool dyna
   if (dynamic || convex) {
     Hull();
     if (hull_.empty()) return nullptr;
-    auto hull = std::make_unique<btConvexHullShape>();
+    auto hull = std::make_unique<HullShape>();
     for (Vec3 p : hull_) hull->addPoint(ToBt(p * scale), false);
     hull->recalcLocalAabb();
     hull->setMargin(0.01f);
+    hull->TakePoints();
     return hull;
   }
   // Concave: every triangle list, skipping triangles with indices out of range.
