@@ -32,8 +32,10 @@ std::shared_ptr<Sprite> Sprite::FromPngFile(const std::string& file, std::string
 
 std::shared_ptr<Sprite> Sprite::FromShape(const SpriteShapeDesc& desc) {
     auto texture = std::make_shared<UiTexture>();
-    if (!SpriteShapes::Rasterize(desc, *texture)) return nullptr;
-    // The same pixels again, at the same version: only a renderer that lacks them asks.
+    if (!SpriteShapes::Describe(desc, *texture)) return nullptr;
+    texture->version = 1;
+    // The pixels are drawn when first asked for (by a renderer that lacks them): a screen never shown
+    // costs nothing, and once uploaded they are let go again.
     texture->remake = [desc](const UiTexture& t) {
         UiTexture again;
         if (SpriteShapes::Rasterize(desc, again)) t.pixels = std::move(again.pixels);

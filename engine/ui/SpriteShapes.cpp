@@ -147,7 +147,7 @@ float Distance(const SpriteShapeDesc& desc, float x, float y) {
     return d;
 }
 
-bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out) {
+bool Describe(const SpriteShapeDesc& desc, UiTexture& out) {
     if (!IsKnown(desc.shape) || desc.width < 2 || desc.height < 2 || desc.width > 4096 || desc.height > 4096) {
         return false;
     }
@@ -155,6 +155,11 @@ bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out) {
     out.height = desc.height;
     out.channels = 1;
     out.coverage = true;
+    return true;
+}
+
+bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out) {
+    if (!Describe(desc, out)) return false;
     out.pixels.assign(static_cast<size_t>(desc.width) * desc.height, 0);
     for (int row = 0; row < desc.height; ++row) {
         // Row 0 is the top of the picture; shapes are defined with y up.

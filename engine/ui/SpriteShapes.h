@@ -20,7 +20,11 @@ namespace SpriteShapes {
 
 const std::vector<std::string>& Names();
 bool IsKnown(const std::string& shape);
-// Fills a coverage texture (one byte a pixel: the alpha of white); false (and the texture untouched) for an unknown shape or bad size.
+// Sets the size and layout of the shape's coverage texture without drawing it; false (and the texture
+// untouched) for an unknown shape or bad size.
+bool Describe(const SpriteShapeDesc& desc, UiTexture& out);
+// Describes and fills a coverage texture (one byte a pixel: the alpha of white); false (and the texture
+// untouched) for an unknown shape or bad size.
 bool Rasterize(const SpriteShapeDesc& desc, UiTexture& out);
 // Signed distance in pixels at pixel centre (x, y) of the shape (negative inside). Exposed for tests.
 float Distance(const SpriteShapeDesc& desc, float x, float y);

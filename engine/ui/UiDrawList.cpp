@@ -4,6 +4,7 @@ namespace cw {
 
 uint8_t UiTexture::Alpha(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height || (channels != 1 && channels != 4)) return 0;
+    if (pixels.empty() && remake) remake(*this);
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
                           static_cast<size_t>(channels) + static_cast<size_t>(channels - 1);
     return at < pixels.size() ? pixels[at] : 0;

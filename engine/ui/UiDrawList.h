@@ -16,9 +16,10 @@ namespace cw {
 struct UiTexture {
     int width = 0, height = 0, channels = 4;
     bool coverage = false;
-    // Pixels that can be made again (`remake`: a shape drawn from its distance function) are let go
-    // once the renderer holds its copy, and made again only for a renderer that does not (one made
-    // anew), so the picture is kept once, on the GPU. Without `remake` they stay. Mutable as the
+    // Pixels that can be made again (`remake`: a shape drawn from its distance function) may be made
+    // only when first needed, are let go once the renderer holds its copy, and are made again only for
+    // a renderer that does not (one made anew) or a read of Alpha, so the picture is kept once, on the
+    // GPU. Without `remake` they stay. Mutable as the
     // renderer's copy below is: letting go of them changes nothing that is drawn.
     mutable std::vector<uint8_t> pixels;
     std::function<void(const UiTexture&)> remake;

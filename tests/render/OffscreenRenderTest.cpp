@@ -395,13 +395,15 @@ TEST_F(OffscreenRender, CoverageSpriteDrawsAsItsRgbaForm) {
     EXPECT_EQ(corner.b, bare.b);
 }
 
-// A shape sprite's pixels are let go once uploaded, made again only for a renderer that lacks them,
-// and it draws the same before and after.
+// A shape sprite's pixels are made when first drawn, let go once uploaded, made again only for a
+// renderer that lacks them, and it draws the same before and after.
 TEST_F(OffscreenRender, ShapeSpritePixelsAreKeptOnlyOnTheGpu) {
     auto sprite = Sprite::FromShape(SpriteShapeDesc{"star", 64, 64, 0, 0});
     ASSERT_NE(sprite, nullptr);
     UiTexture& texture = *sprite->texture;
-    ASSERT_EQ(texture.pixels.size(), static_cast<size_t>(64 * 64));
+    EXPECT_EQ(texture.width, 64);
+    EXPECT_EQ(texture.height, 64);
+    EXPECT_TRUE(texture.pixels.empty()) << "nothing is drawn before it is needed";
     int remade = 0;
     const auto remake = texture.remake;
     texture.remake = [&](const UiTexture& t) {
@@ -424,9 +426,10 @@ TEST_F(OffscreenRender, ShapeSpritePixelsAreKeptOnlyOnTheGpu) {
     };
     Draw();
     const std::vector<int> first = region();
+    EXPECT_EQ(remade, 1) << "made for the first draw";
     EXPECT_TRUE(texture.pixels.empty()) << "uploaded, the pixels are let go";
     Draw();
-    EXPECT_EQ(remade, 0) << "the renderer that has them does not ask again";
+    EXPECT_EQ(remade, 1) << "the renderer that has them does not ask again";
     EXPECT_EQ(region(), first);
 
     renderer = std::make_unique<Renderer>(window);
@@ -435,7 +438,7 @@ TEST_F(OffscreenRender, ShapeSpritePixelsAreKeptOnlyOnTheGpu) {
     renderer->SetUiSource(star);
     Draw();
     renderer->SetUiSource(nullptr);
-    EXPECT_EQ(remade, 1) << "a new renderer has them made again once";
+    EXPECT_EQ(remade, 2) << "a new renderer has them made again once";
     EXPECT_TRUE(texture.pixels.empty());
     EXPECT_EQ(region(), first) << "and draws the same";
     int blue = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteShapes.h"
 #include "engine/ui/Utf8.h"
 
@@ -194,6 +195,18 @@ TEST(SpriteShapesTest, EveryShapeHasAnInsideAndAnOutside) {
     UiTexture t;
     EXPECT_FALSE(SpriteShapes::Rasterize(SpriteShapeDesc{"teapot", 64, 64, 0, 0}, t));
     EXPECT_FALSE(SpriteShapes::Rasterize(SpriteShapeDesc{"circle", 0, 64, 0, 0}, t));
+}
+
+// A shape sprite is drawn only when its pixels are first asked for; reading its alpha asks.
+TEST(SpriteShapesTest, ShapeSpriteIsDrawnWhenFirstRead) {
+    auto sprite = Sprite::FromShape(SpriteShapeDesc{"circle", 32, 32, 0, 0});
+    ASSERT_NE(sprite, nullptr);
+    const UiTexture& t = *sprite->texture;
+    EXPECT_TRUE(t.pixels.empty());
+    EXPECT_EQ(t.Alpha(16, 16), 255) << "the middle of the circle";
+    EXPECT_EQ(t.Alpha(0, 0), 0) << "the corner";
+    EXPECT_EQ(t.pixels.size(), static_cast<size_t>(32 * 32));
+    EXPECT_EQ(Sprite::FromShape(SpriteShapeDesc{"teapot", 32, 32, 0, 0}), nullptr);
 }
 
 }  // namespace
