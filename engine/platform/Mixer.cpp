@@ -70,8 +70,8 @@ void Mixer::Mix(float* out, int frames, int channels) {
     if (frames <= 0 || channels <= 0) return;
     scratch_.assign(static_cast<size_t>(frames), 0.0f);
     for (Voice& v : voices_) {
-        const std::vector<float>& s = v.clip->samples;
-        const double length = static_cast<double>(s.size());
+        const SoundClip& s = *v.clip;
+        const double length = static_cast<double>(s.samples.size());
         for (int i = 0; i < frames; ++i) {
             if (v.fadeLeft == 0) break;
             if (v.position >= length) {
@@ -81,8 +81,9 @@ void Mixer::Mix(float* out, int frames, int channels) {
             const size_t a = static_cast<size_t>(v.position);
             const float t = static_cast<float>(v.position - static_cast<double>(a));
             // The sample after the last is silence, or the first again when looping.
-            const float next = a + 1 < s.size() ? s[a + 1] : (v.loop ? s[0] : 0.0f);
-            float sample = s[a] + (next - s[a]) * t;
+            const float here = s.Sample(a);
+            const float next = a + 1 < s.samples.size() ? s.Sample(a + 1) : (v.loop ? s.Sample(0) : 0.0f);
+            float sample = here + (next - here) * t;
             float gain = v.gain;
             if (v.fadeLeft > 0) {
                 gain *= static_cast<float>(v.fadeLeft) / static_cast<float>(fadeFrames_);

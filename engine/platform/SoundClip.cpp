@@ -69,13 +69,15 @@ std::shared_ptr<SoundClip> SoundClip::ParseWav(const uint8_t* data, size_t size,
     const size_t frames = pcmSize / (2u * static_cast<size_t>(channels));
     clip->samples.resize(frames);
     for (size_t i = 0; i < frames; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            sum += static_cast<float>(static_cast<int16_t>(U16(pcm + (i * channels + c) * 2))) / 32768.0f;
-        }
-        clip->samples[i] = sum / static_cast<float>(channels);
+        int sum = 0;
+        for (int c = 0; c < channels; ++c) sum += static_cast<int16_t>(U16(pcm + (i * channels + c) * 2));
+        clip->samples[i] = static_cast<int16_t>(sum / channels);
     }
     return clip;
+}
+
+int16_t SoundClip::FromValue(float value) {
+    return static_cast<int16_t>(std::clamp<long>(std::lround(value * 32768.0f), -32768, 32767));
 }
 
 std::shared_ptr<SoundClip> SoundClip::ReadWav(const std::string& file, std::string* error) {

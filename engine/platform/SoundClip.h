@@ -1,6 +1,7 @@
 #pragma once
-// A decoded sound: mono samples in [-1, 1] at the clip's own sample rate. Read from WAV files holding
-// 16-bit PCM, mono or stereo (stereo is averaged to mono: the game plays every effect centred).
+// A decoded sound: mono 16-bit samples at the clip's own sample rate, read as values in [-1, 1). Read
+// from WAV files holding 16-bit PCM, mono or stereo (stereo is averaged to mono: the game plays every
+// effect centred). Kept at the files' 16 bits: floats would hold twice the memory for nothing heard.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,13 @@
 namespace cw {
 
 struct SoundClip {
-    std::vector<float> samples;
+    std::vector<int16_t> samples;
     int sampleRate = 22050;
+
+    // Sample i as a value in [-1, 1).
+    float Sample(size_t i) const { return static_cast<float>(samples[i]) * (1.0f / 32768.0f); }
+    // The nearest 16-bit sample to a value in [-1, 1] (clamped).
+    static int16_t FromValue(float value);
 
     double Seconds() const { return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
 

@@ -21,7 +21,7 @@ namespace {
 
 std::shared_ptr<SoundClip> Constant(float value, size_t samples, int rate = 1000) {
     auto c = std::make_shared<SoundClip>();
-    c->samples.assign(samples, value);
+    c->samples.assign(samples, SoundClip::FromValue(value));
     c->sampleRate = rate;
     return c;
 }
@@ -48,7 +48,7 @@ TEST(SoundClip, WavRoundTripKeepsSamplesAndRate) {
     EXPECT_EQ(clip->sampleRate, 22050);
     ASSERT_EQ(clip->samples.size(), samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
-        EXPECT_NEAR(clip->samples[i], std::clamp(samples[i], -1.0f, 1.0f), 1.0f / 16000) << i;
+        EXPECT_NEAR(clip->Sample(i), std::clamp(samples[i], -1.0f, 1.0f), 1.0f / 16000) << i;
     }
 }
 
@@ -59,8 +59,8 @@ TEST(SoundClip, StereoIsAveragedToMono) {
     auto clip = SoundClip::ParseWav(bytes.data(), bytes.size(), &error);
     ASSERT_TRUE(clip) << error;
     ASSERT_EQ(clip->samples.size(), 2u);
-    EXPECT_NEAR(clip->samples[0], 0.0f, 1e-4);
-    EXPECT_NEAR(clip->samples[1], 0.5f, 1e-4);
+    EXPECT_NEAR(clip->Sample(0), 0.0f, 1e-4);
+    EXPECT_NEAR(clip->Sample(1), 0.5f, 1e-4);
 }
 
 TEST(SoundClip, BadFilesAreNamedNotRead) {
@@ -114,12 +114,13 @@ TEST(Mixer, PitchChangesHowFastTheClipPlays) {
     // A ramp makes the read position visible in the output.
     auto ramp = std::make_shared<SoundClip>();
     ramp->sampleRate = 1000;
-    for (int i = 0; i < 100; ++i) ramp->samples.push_back(static_cast<float>(i) / 200.0f);
+    for (int i = 0; i < 100; ++i) ramp->samples.push_back(SoundClip::FromValue(static_cast<float>(i) / 200.0f));
     for (float pitch : {0.5f, 1.0f, 2.0f}) {
         Mixer m(1000);
         m.Play(ramp, 1.0f, pitch, 1);
         auto out = MixMono(m, 60);
-        EXPECT_NEAR(out[20], 20.0f * pitch / 200.0f, 1e-5) << pitch;
+        // Within a step of the clip's 16 bits.
+        EXPECT_NEAR(out[20], 20.0f * pitch / 200.0f, 1.0f / 32768) << pitch;
         // Played faster, the clip ends sooner.
         const int frames = static_cast<int>(std::count_if(out.begin() + 1, out.end(), [](float v) { return v != 0.0f; })) + 1;
         EXPECT_EQ(frames, std::min(60, static_cast<int>(std::ceil(100 / pitch)))) << pitch;
@@ -140,7 +141,7 @@ TEST(Mixer, CopiesOfOneClipAreCappedOldestFirst) {
     // The stopped copies fade out instead of being cut: still sounding the first frame, gone after.
     auto out = MixMono(m, 20);
     EXPECT_GT(out[0], 0.4f);
-    EXPECT_NEAR(out[19], 0.4f, 1e-5);
+    EXPECT_NEAR(out[19], 0.4f, 4.0f / 32768) << "four copies, each within a step of 16 bits";
 }
 
 TEST(Mixer, TheVoiceLimitSparesTheMusic) {

@@ -27,7 +27,7 @@ TEST(SoundGen, CommittedFilesAreWhatTheRecipesMake) {
         EXPECT_EQ(shipped->sampleRate, soundgen::kSampleRate) << r.name;
         ASSERT_EQ(shipped->samples.size(), made.size()) << r.name << ": run `make sounds`";
         float worst = 0.0f;
-        for (size_t i = 0; i < made.size(); ++i) worst = std::max(worst, std::fabs(shipped->samples[i] - made[i]));
+        for (size_t i = 0; i < made.size(); ++i) worst = std::max(worst, std::fabs(shipped->Sample(i) - made[i]));
         // Two steps of 16 bits: rounding, and the last bit a different maths library may give.
         EXPECT_LT(worst, 2.5f / 32768.0f) << r.name << ": run `make sounds`";
     }
