@@ -86,6 +86,59 @@ struct WorldDispatcher : btCollisionDispatcher {
   const PhysicsWorld* world;
 };
 
+// Bullet's world but for one thing: before collision detection Bullet damps every dynamic body's
+// velocity and predicts its next pose, asleep or not. A sleeping body standing still (Bullet zeroes a
+// sleeper's velocity every step) keeps zero through the damping, and its predicted pose is read only
+// where its bounds are taken again with it (Bullet widens a body's bounds by where it is heading), so
+// such a body is passed over and marked; the few places that take a marked body's bounds have the
+// prediction made first (Freshen), exactly as Bullet would have made it. Every other body goes
+// through Bullet's own two calls. Predicting the hundreds of sleeping wall pieces of a level was the
+// step's largest single cost while little moved.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  static constexpr int kPredictionSkipped = 1;  // btCollisionObject's third user index
+
+  // Makes the prediction a marked body missed: from the same pose, at rest, over the last step's time.
+  void Freshen(btCollisionObject* o) const {
+    btRigidBody* body = btRigidBody::upcast(o);
+    if (!body || body->getUserIndex3() != kPredictionSkipped) return;
+    body->setUserIndex3(0);
+    const btVector3 v = body->getLinearVelocity(), w = body->getAngularVelocity();
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->predictIntegratedTransform(lastStep_, body->getInterpolationWorldTransform());
+    body->setLinearVelocity(v);
+    body->setAngularVelocity(w);
+  }
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    lastStep_ = timeStep;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
+          body->getAngularVelocity().isZero()) {
+        if (body->getUserIndex3() != kPredictionSkipped) body->setUserIndex3(kPredictionSkipped);
+        continue;
+      }
+      body->setUserIndex3(0);
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
+
+ private:
+  btScalar lastStep_ = 0;
+};
+
+// Code that sets a body's predicted pose itself makes it current.
+void SetInterpolation(btRigidBody& body, const btTransform& pose) {
+  body.setInterpolationWorldTransform(pose);
+  body.setUserIndex3(0);
+}
+
 Vec3 ClampScale(Vec3 s) {
   auto one = [](float v) { return std::fabs(v) < kMinScale ? (v < 0 ? -kMinScale : kMinScale) : v; };
   return Vec3(one(s.x), one(s.y), one(s.z));
@@ -164,7 +217,7 @@ PhysicsWorld::PhysicsWorld() {
   dispatcher_->setNearCallback(&PhysicsWorld::NearCallback);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<LayerFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects keep their bounds until we move them (Sync updates them then).
@@ -437,6 +490,7 @@ bool PhysicsWorld::EnsureShape(Collider& c, bool dynamic) {
 void PhysicsWorld::RefreshProxy(btCollisionObject* o) {
   if (!o || !o->getBroadphaseHandle()) return;
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher_.get());
+  static_cast<StepWorld&>(*world_).Freshen(o);
   world_->updateSingleAabb(o);
 }
 
@@ -464,6 +518,7 @@ void PhysicsWorld::Refilter(btCollisionObject* o) {
     world_->removeCollisionObject(o);
     world_->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   }
+  static_cast<StepWorld&>(*world_).Freshen(o);
   world_->updateSingleAabb(o);
 }
 
@@ -667,7 +722,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     b.body_->setUserIndex2(kKindBody);
     const btTransform pose = ToBt(bodyPos, bodyRot);
     b.body_->setWorldTransform(pose);
-    b.body_->setInterpolationWorldTransform(pose);
+    SetInterpolation(*b.body_, pose);
     b.heldPosition_ = bodyPos;
     b.heldRotation_ = bodyRot;
     b.poseVersion_ = bt.Version();
@@ -893,7 +948,7 @@ void PhysicsWorld::SyncBodyPose(RigidBody& b) {
     b.lastMovedStep_ = steps_;
   } else {
     b.body_->setWorldTransform(pose);
-    b.body_->setInterpolationWorldTransform(pose);
+    SetInterpolation(*b.body_, pose);
     b.body_->activate(true);
     b.heldPosition_ = t.Position();
     b.heldRotation_ = t.Rotation();
@@ -931,6 +986,7 @@ void PhysicsWorld::SyncColliderPose(Collider& c) {
   auto it = std::find(b->colliders_.begin(), b->colliders_.end(), &c);
   if (it == b->colliders_.end()) return;
   b->compound_->updateChildTransform(static_cast<int>(it - b->colliders_.begin()), ToBt(p, q), true);
+  static_cast<StepWorld&>(*world_).Freshen(b->body_.get());
   if (b->inWorld_) world_->updateSingleAabb(b->body_.get());
 }
 
@@ -1034,7 +1090,7 @@ void PhysicsWorld::WriteBack() {
         body->setAngularVelocity(btVector3(0, 0, 0));
       }
       body->setWorldTransform(pose);
-      body->setInterpolationWorldTransform(pose);
+      SetInterpolation(*body, pose);
       body->setLinearVelocity(ToBt(v));
     }
     // A frozen rotation (or position) is not written at all, so it stays exactly as it was.
@@ -1108,7 +1164,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
         body->getActivationState() != DISABLE_DEACTIVATION) {
       body->setLinearVelocity(btVector3(0, 0, 0));
       body->setAngularVelocity(btVector3(0, 0, 0));
-      body->setInterpolationWorldTransform(body->getWorldTransform());
+      SetInterpolation(*body, body->getWorldTransform());
       body->forceActivationState(ISLAND_SLEEPING);
     }
     // A body at rest for its own shorter time counts as at rest for the physics' whole time: the step
