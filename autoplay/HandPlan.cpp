@@ -117,26 +117,25 @@ Aim HandPlan::Next(const SceneView& view) {
 
 void HandPlan::ReadLane(const SceneView& view) {
   lane_.clear();
-  ++reads_;
-  size_t visited = 0;
+  placesNext_.clear();
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
-    wall.object->GetComponentsInChildren<ObstaclePiece>(pieces_);
-    for (ObstaclePiece* piece : pieces_) {
+    for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
       if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
       const Transform& t = piece->Owner()->transform;
       const Vec3 p = t.Position();
-      // A place read in the last call still holds while the piece's pose is the same.
-      auto [known, added] = places_.try_emplace(piece->InstanceId());
-      PathPlace& place = known->second;
-      if (added || place.read + 1 != reads_ || place.version != t.Version()) {
+      const int32_t id = piece->InstanceId();
+      auto known = places_.find(id);
+      PathPlace place;
+      if (known != places_.end() && known->second.version == t.Version()) {
+        place = known->second;
+      } else {
         place.version = t.Version();
         place.along = view.Path()->ClosestDistance(p);
         place.off = view.OffPathAt(p, place.along);
         place.road = view.Path()->PointAtDistance(place.along, EndOfPath::Stop).y;
       }
-      place.read = reads_;
-      ++visited;
+      placesNext_.emplace(id, place);
       const float ahead = view.AheadAt(place.along);
       if (ahead < -0.5f || ahead > kHorizon) continue;
       if (std::fabs(place.off) > kLaneHalfWidth) continue;
@@ -145,11 +144,7 @@ void HandPlan::ReadLane(const SceneView& view) {
       lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
     }
   }
-  // Places of pieces gone from the lane's walls (knocked away, destroyed, a level before) are dropped
-  // once they outnumber the rest.
-  if (places_.size() > 2 * visited + 64) {
-    for (auto it = places_.begin(); it != places_.end();) it = it->second.read == reads_ ? std::next(it) : places_.erase(it);
-  }
+  places_.swap(placesNext_);
 }
 
 float HandPlan::NearestThreat() {

@@ -15,7 +15,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -360,13 +359,11 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     co_return;
   }
 
-  // Once the old level is freed, what only it used is let go (its assets, and the GPU copies of its
-  // meshes, which the driver keeps in our heap), and the heap's pages it held are given
+  // Once the old level is freed, what only it used is let go, and the heap's pages it held are given
   // back to the system, in a frame of their own behind the loading screen (a few milliseconds once
   // the driver's heap has grown), so a long session holds no more than the level it plays.
   while (Owner()->OwnerScene().RetiredCount() > 0) co_await cw::NextFrame();
-  if (cw::World* world = cw::World::Current()) world->ReleaseUnused();
-  else cw::Assets::ReleaseUnused();
+  cw::Assets::ReleaseUnused();
   cw::Memory::GiveBackFreed();
   co_await cw::NextFrame();
 
@@ -439,6 +436,12 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
       ++spawnCount;
     }
     ++currentIndex;
+  }
+  // With its gaps cut, a road that asks for it collides as boxes cut the same way: loose pieces, clubs
+  // and the hand meet a box or two instead of the triangles under them; the runner's ground is the same.
+  if (pathHolder) {
+    auto* roads = pathHolder->Owner()->GetComponent<RoadMeshCreator>();
+    if (roads && roads->collideAsBoxes) roads->CollideAsBoxes();
   }
 
   ColorSky();

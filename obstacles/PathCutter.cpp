@@ -1,5 +1,7 @@
 #include "obstacles/PathCutter.h"
 
+#include <algorithm>
+
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshHolder.h"
 #include "engine/mesh/SliceResult.h"
@@ -9,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "events/GameEvents.h"
+#include "track/RoadMeshCreator.h"
 
 CW_REGISTER_COMPONENT(PathCutter)
 
@@ -50,10 +53,22 @@ cw::Sequence PathCutter::Cut() {
   const GapBounds gap = Bounds();
   std::erase_if(found, [&gap](const cw::Collider* c) { return !c->Owner() || !ReachesInto(*c->Owner(), gap); });
   if (found.size() > 1) {
+    // The roads the meshes belong to cut the same stretch out of their boxes.
+    std::vector<cw::Ref<RoadMeshCreator>> roads;
+    for (const cw::Collider* c : found) {
+      RoadMeshCreator* road = nullptr;
+      for (const cw::SceneObject* o = c->Owner(); o && !road; o = o->Parent()) road = o->GetComponent<RoadMeshCreator>();
+      if (road && std::find(roads.begin(), roads.end(), road) == roads.end()) roads.emplace_back(road);
+    }
     // Safe references: the colliders are destroyed and replaced while the cut runs over several frames.
     std::vector<cw::Ref<cw::Collider>> trackMesh(found.begin(), found.end());
     cw::SequenceHandle cut = StartSequence(CutTrackRoutine(std::move(trackMesh)));
     co_await cut;
+    std::vector<cw::Plane> region;
+    for (int p = 0; p < 4; ++p) region.push_back(cw::Plane::FromNormalAndPoint(gap.normal[p], gap.point[p]));
+    for (const cw::Ref<RoadMeshCreator>& road : roads) {
+      if (road) road->CutBoxes(region);
+    }
     cw::EventChannel<GapCut>::Publish({Owner()->name, Owner()->transform.Position()});
     co_return;
   }

@@ -1,5 +1,6 @@
 #include "track/RoadMeshCreator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,6 +28,8 @@ void RoadMeshCreator::Reflect(cw::TypeBuilder<RoadMeshCreator>& t) {
       .Field("sideMaterial", &RoadMeshCreator::sideMaterial)
       .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial)
       .Field("textureTilingFactor", &RoadMeshCreator::textureTilingFactor)
+      .Field("boxTolerance", &RoadMeshCreator::boxTolerance)
+      .Field("collideAsBoxes", &RoadMeshCreator::collideAsBoxes)
 
       .Method("CreateTrack", &RoadMeshCreator::CreateTrack);
 }
@@ -66,6 +69,9 @@ void FillMesh(cw::Mesh& mesh, const TrackMeshArrays& arrays, const std::vector<u
   mesh.SetTriangles(triangles, 0);
   mesh.RecalculateBounds();
 }
+
+// As far from the world's origin as a collider may reach (MeshCollider's limit too).
+constexpr float kFarthest = 1.0e5f;
 
 // Tag, static flag and layer shared by the three mesh objects.
 void MarkGround(cw::SceneObject* object, int layer) {
@@ -112,6 +118,7 @@ void RoadMeshCreator::CreateRoadMesh() {
   MarkGround(meshUnderHolder.Get(), groundLayer);
   if (boxHolder) cw::SceneObject::Destroy(boxHolder.Get());
   boxHolder = nullptr;
+  cuts.clear();
   auto* topCollider = topObject->AddComponent<cw::MeshCollider>();
   if (GameState::instance && GameState::instance->groundMaterial) {
     topCollider->material = GameState::instance->groundMaterial;
@@ -121,26 +128,61 @@ void RoadMeshCreator::CreateRoadMesh() {
 
 void RoadMeshCreator::CollideAsBoxes() {
   if (boxHolder || !meshHolder || !pathHolder || !mesh) return;
+  // The boxes are the whole slab, its sides too, and stand for every mesh of it, the pieces of a cut
+  // (siblings of the top under this object) with them.
+  for (cw::SceneObject* child : Owner()->Children()) {
+    for (cw::MeshCollider* c : child->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
+  }
+  MakeBoxes();
+}
+
+void RoadMeshCreator::CutBoxes(std::vector<cw::Plane> region) {
+  if (region.empty()) return;
+  cuts.push_back(std::move(region));
+  if (!boxHolder) return;
+  cw::SceneObject::Destroy(boxHolder.Get());
+  boxHolder = nullptr;
+  MakeBoxes();
+}
+
+void RoadMeshCreator::MakeBoxes() {
   cw::SceneObject* top = meshHolder.Get();
   const int groundLayer = top->layer;
   const TrackMeshArrays arrays = TrackMeshArrays::Build(*pathHolder, roadWidth, thickness, flattenSurface);
-  // The boxes are the whole slab, its sides too.
-  for (cw::MeshCollider* c : top->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
-  if (meshSideHolder) {
-    for (cw::MeshCollider* c : meshSideHolder->GetComponents<cw::MeshCollider>()) c->SetEnabled(false);
-  }
-  cw::SceneObject* holder = cw::SceneObject::Create("TrackBoxes", meshHolder.Get());
+  std::vector<TrackPiece> pieces =
+      TrackBoxes::Pieces(TrackBoxes::Build(arrays, pathHolder->IsClosed(), std::fabs(thickness), boxTolerance > 0.001f ? boxTolerance : 0.001f));
+  for (const std::vector<cw::Plane>& region : cuts) pieces = TrackBoxes::CutOut(pieces, region);
+
+  cw::SceneObject* holder = cw::SceneObject::Create("TrackBoxes", top);
   boxHolder = holder;
   MarkGround(holder, groundLayer);
-  const bool closed = pathHolder->IsClosed();
-  const std::vector<TrackBox> boxes = TrackBoxes::Build(arrays, closed, std::fabs(thickness));
-  for (size_t i = 0; i < boxes.size(); ++i) {
+  // The road is the game's ground surface.
+  const std::shared_ptr<cw::PhysicsMaterial> ground = GameState::instance ? GameState::instance->groundMaterial : nullptr;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TrackBox& b = pieces[i].box;
+    // Out where the mesh collider refuses a shape (a path gone wild) the physics world has no place
+    // for a box either; the mesh's warning has named the track.
+    const float reach = glm::length(b.centre) + glm::length(b.size);
+    if (!(reach <= kFarthest)) continue;
     cw::SceneObject* o = cw::SceneObject::Create("TrackBox " + std::to_string(i), holder);
     MarkGround(o, groundLayer);
-    o->transform.SetPose(boxes[i].centre, boxes[i].rotation);
-    auto* box = o->AddComponent<cw::BoxCollider>();
-    box->size = boxes[i].size;
-    // The top face is the road, and the road is the game's ground surface.
-    if (GameState::instance && GameState::instance->groundMaterial) box->material = GameState::instance->groundMaterial;
+    o->transform.SetPose(b.centre, b.rotation);
+    if (pieces[i].IsBox()) {
+      auto* box = o->AddComponent<cw::BoxCollider>();
+      box->size = b.size;
+      if (ground) box->material = ground;
+      continue;
+    }
+    // A box a gap trimmed collides as the hull of its corners. A hull's surface lies its margin
+    // outside its points, so the points lie that far inside the trimmed box (unless that leaves none).
+    std::vector<cw::Vec3> corners = TrackBoxes::Corners(pieces[i], cw::MeshCollider::kHullMargin);
+    if (corners.empty()) corners = TrackBoxes::Corners(pieces[i]);
+    auto shape = std::make_shared<cw::Mesh>();
+    shape->SetVertices(std::move(corners));
+    auto* hull = o->AddComponent<cw::MeshCollider>();
+    hull->convex = true;
+    hull->sharedMesh = shape;
+    hull->PrepareHull();
+    if (ground) hull->material = ground;
   }
 }

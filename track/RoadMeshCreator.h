@@ -1,12 +1,14 @@
 // Builds the track meshes along the path of the PathHolder on the same object: the top surface, the two
 // side walls and the underside, each on its own child object ("TrackMesh", "TrackMeshSide",
 // "TrackMeshUnder") at the world origin, with its renderer and material; the top and the sides get mesh
-// colliders (CollideAsBoxes swaps the top's for a row of boxes). All three are tagged "Ground", static
+// colliders (CollideAsBoxes swaps them for a row of boxes). All three are tagged "Ground", static
 // and on `layer`. The geometry itself is made by TrackMeshArrays (and TrackBoxes).
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/mesh/Plane.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Reflect.h"
@@ -31,14 +33,24 @@ class RoadMeshCreator : public cw::Component {
   std::shared_ptr<cw::Material> sideMaterial;
   std::shared_ptr<cw::Material> undersideMaterial;
   float textureTilingFactor = 0.1f;  // top texture repeats per unit of path length
+  // As boxes (CollideAsBoxes), the boxes meet the slab's corners within this at every ring.
+  float boxTolerance = 0.02f;
+  // The level builder switches the road to boxes once the gaps are cut (CollideAsBoxes).
+  bool collideAsBoxes = false;
 
   // Builds (or rebuilds) the three meshes from the path holder on this object.
   void CreateTrack();
-  // From now on the road's top collides as a row of static boxes (TrackBoxes, on the children of
-  // "TrackBoxes" under the top object) instead of its triangle mesh: one contact test per box a loose
-  // piece touches instead of one per triangle. The boxes follow the mesh within 2 cm,
-  // so this is for a road that bends gently. A later CreateTrack goes back to the mesh.
+  // From now on the road collides as a row of static boxes (TrackBoxes, on the children of
+  // "TrackBoxes" under the top object) instead of its triangle meshes, those of the pieces a gap cut
+  // made of them too: one contact test per box a loose piece touches instead of one per triangle. The
+  // boxes follow the mesh within 2 cm, so this is for a road that bends gently. The gaps cut so far
+  // (CutBoxes) are cut out of the boxes. A later CreateTrack goes back to the whole mesh.
   void CollideAsBoxes();
+  bool CollidesAsBoxes() const { return static_cast<bool>(boxHolder); }
+  // A gap: what lies on the positive side of every plane of `region` (world space) is taken out of
+  // the boxes, now if the road already collides as boxes, else when it comes to. PathCutter calls it
+  // where it cuts the meshes.
+  void CutBoxes(std::vector<cw::Plane> region);
 
   cw::SceneObject* TopObject() const { return meshHolder.Get(); }
   cw::SceneObject* SideObject() const { return meshSideHolder.Get(); }
@@ -51,6 +63,7 @@ class RoadMeshCreator : public cw::Component {
   void AssignMeshComponents();
   void AssignMaterials();
   void CreateRoadMesh();
+  void MakeBoxes();
 
   float textureTiling = 0.0f;
   cw::Ref<cw::SceneObject> meshHolder;
@@ -67,4 +80,5 @@ class RoadMeshCreator : public cw::Component {
   std::shared_ptr<cw::Mesh> meshSide;
   cw::Ref<cw::PathHolder> pathHolder;
   cw::Ref<cw::SceneObject> boxHolder;
+  std::vector<std::vector<cw::Plane>> cuts;
 };

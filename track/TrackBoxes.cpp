@@ -103,3 +103,137 @@ std::vector<TrackBox> TrackBoxes::Build(const TrackMeshArrays& slab, bool closed
   }
   return boxes;
 }
+
+std::vector<TrackPiece> TrackBoxes::Pieces(const std::vector<TrackBox>& boxes) {
+  std::vector<TrackPiece> pieces;
+  pieces.reserve(boxes.size());
+  for (const TrackBox& b : boxes) pieces.push_back({b, {}});
+  return pieces;
+}
+
+namespace {
+
+// A face of a piece in its box's frame: the piece lies where dot(normal, p) <= limit.
+struct Face {
+  glm::dvec3 normal;
+  double limit;
+};
+
+// Points closer than this to a plane count as on it (world units; the level stays within a few
+// hundred units, where floats still resolve a tenth of a millimetre).
+constexpr float kOnPlane = 1.0e-4f;
+constexpr double kThinnest = 1.0e-3;
+
+std::vector<Vec3> WorldCorners(const TrackPiece& piece) {
+  std::vector<Vec3> corners = TrackBoxes::Corners(piece);
+  for (Vec3& c : corners) c = piece.box.centre + piece.box.rotation * c;
+  return corners;
+}
+
+enum class Side { Positive, Negative, Both };
+
+Side SideOf(const std::vector<Vec3>& corners, const cw::Plane& plane) {
+  bool positive = false, negative = false;
+  for (const Vec3& c : corners) {
+    const float d = plane.SignedDistance(c);
+    if (d > kOnPlane) positive = true;
+    if (d < -kOnPlane) negative = true;
+  }
+  if (positive && negative) return Side::Both;
+  return positive ? Side::Positive : Side::Negative;
+}
+
+TrackPiece Keeping(const TrackPiece& piece, const cw::Plane& plane) {
+  TrackPiece p = piece;
+  p.keep.push_back(plane);
+  return p;
+}
+
+cw::Plane Flipped(const cw::Plane& plane) { return {-plane.normal, -plane.distance}; }
+
+}  // namespace
+
+std::vector<Vec3> TrackBoxes::Corners(const TrackPiece& piece, float inset) {
+  const TrackBox& box = piece.box;
+  std::vector<Face> faces;
+  const glm::dvec3 half = 0.5 * glm::dvec3(box.size);
+  for (int axis = 0; axis < 3; ++axis) {
+    glm::dvec3 n(0.0);
+    n[axis] = 1.0;
+    faces.push_back({n, half[axis] - inset});
+    faces.push_back({-n, half[axis] - inset});
+  }
+  // A world plane kept on its positive side, dot(n, R p + c) + distance >= 0, in the box's frame.
+  const glm::dquat toLocal = glm::inverse(glm::dquat(box.rotation));
+  for (const cw::Plane& plane : piece.keep) {
+    const glm::dvec3 n = toLocal * glm::dvec3(plane.normal);
+    const double limit = plane.distance + glm::dot(glm::dvec3(plane.normal), glm::dvec3(box.centre));
+    faces.push_back({-n, limit - inset});
+  }
+
+  // Every point where three faces meet and that lies within all of them is a corner.
+  std::vector<glm::dvec3> corners;
+  for (size_t i = 0; i < faces.size(); ++i) {
+    for (size_t j = i + 1; j < faces.size(); ++j) {
+      for (size_t k = j + 1; k < faces.size(); ++k) {
+        const glm::dvec3 jk = glm::cross(faces[j].normal, faces[k].normal);
+        const double det = glm::dot(faces[i].normal, jk);
+        if (std::fabs(det) < 1.0e-9) continue;
+        const glm::dvec3 p = (faces[i].limit * jk + faces[j].limit * glm::cross(faces[k].normal, faces[i].normal) +
+                              faces[k].limit * glm::cross(faces[i].normal, faces[j].normal)) /
+                             det;
+        bool within = true;
+        for (const Face& f : faces) {
+          if (glm::dot(f.normal, p) > f.limit + 1.0e-6) {
+            within = false;
+            break;
+          }
+        }
+        if (!within) continue;
+        bool seen = false;
+        for (const glm::dvec3& c : corners) seen = seen || glm::length(c - p) < 1.0e-6;
+        if (!seen) corners.push_back(p);
+      }
+    }
+  }
+  // A sliver, a sheet or less: every corner lies on one of its faces.
+  bool thin = corners.size() < 4;
+  for (size_t f = 0; f < faces.size() && !thin; ++f) {
+    double deepest = 0.0;
+    for (const glm::dvec3& c : corners) deepest = std::max(deepest, faces[f].limit - glm::dot(faces[f].normal, c));
+    thin = deepest < kThinnest;
+  }
+  std::vector<Vec3> result;
+  if (thin) return result;
+  for (const glm::dvec3& c : corners) result.emplace_back(c);
+  return result;
+}
+
+std::vector<TrackPiece> TrackBoxes::CutOut(const std::vector<TrackPiece>& pieces, const std::vector<cw::Plane>& region) {
+  std::vector<TrackPiece> kept;
+  for (const TrackPiece& piece : pieces) {
+    const std::vector<Vec3> corners = WorldCorners(piece);
+    bool clear = corners.empty();
+    for (const cw::Plane& plane : region) clear = clear || SideOf(corners, plane) == Side::Negative;
+    if (clear) {
+      if (!corners.empty()) kept.push_back(piece);
+      continue;
+    }
+    // Peel off, plane by plane, what lies outside it; what is left at the end is inside the region.
+    TrackPiece rest = piece;
+    for (const cw::Plane& plane : region) {
+      const std::vector<Vec3> restCorners = WorldCorners(rest);
+      if (restCorners.empty()) break;
+      const Side side = SideOf(restCorners, plane);
+      if (side == Side::Positive) continue;
+      if (side == Side::Negative) {
+        kept.push_back(rest);
+        break;
+      }
+      const TrackPiece outside = Keeping(rest, Flipped(plane));
+      if (!Corners(outside).empty()) kept.push_back(outside);
+      rest = Keeping(rest, plane);
+    }
+  }
+  return kept;
+}

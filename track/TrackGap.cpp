@@ -1,5 +1,6 @@
 #include "track/TrackGap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/mesh/Mesh.h"
@@ -28,6 +29,31 @@ void RemoveRings(cw::SceneObject* object, const std::vector<bool>& cut, size_t p
   mesh.SetTriangles(std::move(kept), 0);
   mesh.RecalculateBounds();
 }
+
+// The same stretch out of the road's boxes, between the cross-sections of its first ring and of the
+// ring after its last, and no wider than the road and half a unit either side.
+void CutBoxes(RoadMeshCreator& roads, const std::vector<bool>& cut) {
+  const auto* holder = roads.TopObject()->GetComponent<cw::MeshHolder>();
+  if (!holder || !holder->sharedMesh) return;
+  const cw::Mesh& mesh = *holder->sharedMesh;
+  const size_t rings = mesh.vertices.size() / 8;
+  const auto first = std::find(cut.begin(), cut.end(), true);
+  if (first == cut.end() || rings == 0 || mesh.normals.size() != mesh.vertices.size()) return;
+  const size_t from = static_cast<size_t>(first - cut.begin());
+  const size_t to = (static_cast<size_t>(std::find(first, cut.end(), false) - cut.begin())) % rings;
+  auto ring = [&mesh](size_t i, cw::Vec3& left, cw::Vec3& right, cw::Vec3& forward) {
+    left = mesh.vertices[8 * i];
+    right = mesh.vertices[8 * i + 1];
+    forward = cw::SafeNormalize(glm::cross(right - left, mesh.normals[8 * i]), cw::kForward);
+  };
+  cw::Vec3 left, right, forward, endLeft, endRight, endForward;
+  ring(from, left, right, forward);
+  ring(to, endLeft, endRight, endForward);
+  const cw::Vec3 across = cw::SafeNormalize(right - left, cw::kRight);
+  roads.CutBoxes({cw::Plane::FromNormalAndPoint(forward, left), cw::Plane::FromNormalAndPoint(-endForward, endLeft),
+                  cw::Plane::FromNormalAndPoint(across, left - 0.5f * across),
+                  cw::Plane::FromNormalAndPoint(-across, right + 0.5f * across)});
+}
 }  // namespace
 
 void TrackGap::OnStart() { Apply(); }
@@ -55,6 +81,7 @@ bool TrackGap::Apply() {
     const float b = i + 1 < n ? path->Distance(i + 1) : path->Length();
     cut[static_cast<size_t>(i)] = b > from && a < to;
   }
+  CutBoxes(*roads, cut);
   RemoveRings(roads->TopObject(), cut, 6);
   RemoveRings(roads->UndersideObject(), cut, 6);
   RemoveRings(roads->SideObject(), cut, 12);

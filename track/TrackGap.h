@@ -1,6 +1,7 @@
 // Leaves a stretch of a generated track out: once the RoadMeshCreator on the same object has built its
 // meshes, the rings between `gapStart` and `gapStart + gapLength` (distances along the path) lose their
-// triangles in all three meshes, so neither the eye nor the runner's ground test finds anything there.
+// triangles in all three meshes, and the road's boxes lose the same stretch (RoadMeshCreator::CutBoxes),
+// so neither the eye nor the runner's ground test finds anything there.
 // Used by test tracks that check falling; playable gaps are cut by the gap items instead.
 #pragma once
 

@@ -26,6 +26,8 @@ class MeshCollider : public Collider {
   // directions of a cube's faces, edges and corners: contact tests cost in proportion to the corners,
   // and loose debris needs no finer shape (nor the full hull search to find it).
   bool coarseHull = false;
+  // A hull collides this far outside its points (Bullet's collision margin).
+  static constexpr float kHullMargin = 0.01f;
 
   static void Reflect(TypeBuilder<MeshCollider>& t);
 

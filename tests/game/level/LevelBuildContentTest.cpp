@@ -7,6 +7,7 @@
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Random.h"
 #include "engine/path/PathHolder.h"
+#include "engine/physics/Physics.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
@@ -17,6 +18,8 @@
 #include "level/ItemKinds.h"
 #include "level/LevelCreator.h"
 #include "level/LevelDefiner.h"
+#include "obstacles/PathCutter.h"
+#include "track/RoadMeshCreator.h"
 #include "runner/PlayerScript.h"
 #include "tests/game/ShippedLevels.h"
 #include "tests/support/ContentFixture.h"
@@ -94,6 +97,31 @@ TEST_F(LevelBuildContentTest, GapItemsCutTheirGapsAndThePlatformStandsAtTheEnd) 
   EXPECT_EQ(CountNamed(controller, "TrackMeshPart"), gaps) << name;
   EXPECT_EQ(CountNamed(controller, "TrackMeshSidePart"), gaps) << name;
   EXPECT_EQ(creator->ItemsPlaced(), items) << name;
+  // As boxes (as the builder leaves it when the track asks), the road has every gap the build cut:
+  // the runner's ground ray finds nothing in the middle of a gap and the road a unit before and after.
+  cw::PathHolder* track = creator->Built().path.Get();
+  ASSERT_NE(track, nullptr);
+  auto* roads = track->Owner()->GetComponent<RoadMeshCreator>();
+  ASSERT_NE(roads, nullptr);
+  EXPECT_EQ(roads->CollidesAsBoxes(), roads->collideAsBoxes);
+  roads->CollideAsBoxes();
+  world.Frame(kDt);
+  EXPECT_TRUE(roads->CollidesAsBoxes());
+  const std::vector<PathCutter*> cutters = controller->GetComponentsInChildren<PathCutter>();
+  EXPECT_EQ(static_cast<int>(cutters.size()), gaps);
+  const cw::LayerMask mask = Runner()->groundMask;
+  auto ground = [&](float d) {
+    const cw::Vec3 p = track->PointAtDistance(d);
+    cw::RaycastHit hit;
+    return cw::Physics::Raycast({p.x, p.y + 2.0f, p.z}, {0, -1, 0}, hit, 4.0f, mask, false);
+  };
+  for (const PathCutter* cutter : cutters) {
+    const float first = track->ClosestDistance(cutter->plane1Start->transform.Position());
+    const float second = track->ClosestDistance(cutter->plane2Start->transform.Position());
+    EXPECT_TRUE(ground(first - 1.0f)) << cutter->Owner()->name << " at " << first;
+    EXPECT_FALSE(ground(0.5f * (first + second))) << cutter->Owner()->name << " at " << first;
+    EXPECT_TRUE(ground(second + 1.0f)) << cutter->Owner()->name << " at " << second;
+  }
   const EndPlatform* platform = controller->GetComponentInChildren<EndPlatform>();
   ASSERT_NE(platform, nullptr);
   cw::PathHolder* path = Runner() ? Runner()->myPath.Get() : nullptr;

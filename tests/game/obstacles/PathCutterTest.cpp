@@ -228,3 +228,81 @@ TEST_F(PathCutterTest, AGapCloseToAnEarlierCutCutsItsOwnStretch) {
   for (const cw::SceneObject* c : road->Owner()->Children()) parts += c->name.ends_with("Part");
   EXPECT_EQ(parts, 4);
 }
+
+// With its gaps cut, the road collides as boxes cut the same way: wherever the cut meshes have ground
+// for the runner's ray, the boxes have it at the same height, and nowhere else, but within 3 cm of a
+// cut line. (Bullet's ray against a convex shape reports hits a few centimetres past a face it runs
+// alongside, so the rays keep off the road's ends and edges.)
+struct BoxedGapCase {
+  const char* name;
+  std::vector<cw::Vec3> path;
+  std::vector<float> gaps;  // z of each gap item, cut lines 2 before and after it
+  std::vector<float> lines;  // x of each line of rays along z, from 0.1 to `to`
+  float to;
+};
+
+class PathCutterBoxesTest : public PathCutterTest, public testing::WithParamInterface<BoxedGapCase> {};
+
+TEST_P(PathCutterBoxesTest, TheBoxesAreCutWhereTheMeshIs) {
+  const BoxedGapCase& c = GetParam();
+  RoadMeshCreator* road = MakeTrack(c.path);
+  for (float z : c.gaps) {
+    PathCutter* cutter = MakeGap(z, 2.0f);
+    Frames(1);
+    RunCut(cutter);
+  }
+  struct Sample {
+    float x, z;
+    bool ground;
+    float height;
+  };
+  auto sample = [&] {
+    std::vector<Sample> out;
+    for (float x : c.lines) {
+      for (float z = 0.113f; z < c.to; z += 0.05f) {
+        cw::RaycastHit hit;
+        const bool ground = cw::Physics::Raycast({x, 2, z}, {0, -1, 0}, hit, 3.0f, cw::LayerMask::Of(kGround), false);
+        out.push_back({x, z, ground, ground ? hit.point.y : 0.0f});
+      }
+    }
+    return out;
+  };
+  const std::vector<Sample> mesh = sample();
+  road->CollideAsBoxes();
+  Frames(1);
+  const std::vector<Sample> boxes = sample();
+  for (const cw::SceneObject* o : road->Owner()->Children()) {
+    for (const cw::MeshCollider* m : o->GetComponents<cw::MeshCollider>()) EXPECT_FALSE(m->IsEnabled()) << o->name;
+  }
+  int trimmed = 0;
+  for (const cw::SceneObject* o : road->TopObject()->FindChild("TrackBoxes")->Children()) {
+    trimmed += o->GetComponent<cw::MeshCollider>() ? 1 : 0;
+  }
+  EXPECT_GE(trimmed, 2 * static_cast<int>(c.gaps.size()) - 1);
+
+  ASSERT_EQ(mesh.size(), boxes.size());
+  int grounds = 0;
+  for (size_t i = 0; i < mesh.size(); ++i) {
+    grounds += mesh[i].ground;
+    float nearestLine = 1e9f;
+    for (float g : c.gaps) nearestLine = std::min({nearestLine, std::fabs(mesh[i].z - (g - 2)), std::fabs(mesh[i].z - (g + 2))});
+    if (nearestLine < 0.03f) continue;
+    EXPECT_EQ(boxes[i].ground, mesh[i].ground) << "x " << mesh[i].x << " z " << mesh[i].z;
+    if (boxes[i].ground && mesh[i].ground) {
+      EXPECT_NEAR(boxes[i].height, mesh[i].height, 0.02f) << mesh[i].z;
+    }
+  }
+  EXPECT_GT(grounds, static_cast<int>(mesh.size()) / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, PathCutterBoxesTest,
+    testing::Values(BoxedGapCase{"OneGap", {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}}, {20.0f}, {-2.8f, 0.0f, 2.8f}, 39.9f},
+                    BoxedGapCase{"PastTheTrackEnd", {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}}, {39.0f}, {0.0f}, 41.0f},
+                    BoxedGapCase{"FarStretchBetweenThePlanes",
+                                 {{0, 0, 0}, {0, 0, 40}, {15, 0, 55}, {30, 0, 40}, {30, 0, 0}},
+                                 {20.0f},
+                                 {0.0f, 30.0f},
+                                 36.0f},
+                    BoxedGapCase{"TwoGapsClose", {{0, 0, 0}, {0, 0, 30}, {0, 0, 60}}, {20.0f, 27.0f}, {0.0f, -2.0f}, 59.9f}),
+    [](const testing::TestParamInfo<BoxedGapCase>& info) { return std::string(info.param.name); });
