@@ -4,6 +4,13 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
@@ -26,24 +33,58 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistScale = 128.0f / kPadding;
 }  // namespace
 
+// The font file is mapped rather than read: glyphs and kerning are looked up in it for as long as the
+// font lives, and mapped, only the parts looked up are ever in memory (most of the file never is).
 struct Font::Data {
-    std::vector<unsigned char> bytes;
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    void* mapped = nullptr;
+    std::vector<unsigned char> read;  // where the file cannot be mapped
     stbtt_fontinfo info{};
+
+    bool Open(const std::string& path) {
+#if defined(__unix__) || defined(__APPLE__)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                mapped = m;
+                size = static_cast<size_t>(st.st_size);
+                bytes = static_cast<const unsigned char*>(m);
+            }
+        }
+        ::close(fd);
+        if (mapped) return true;
+#endif
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = read.data();
+        size = read.size();
+        return true;
+    }
+    ~Data() {
+#if defined(__unix__) || defined(__APPLE__)
+        if (mapped) ::munmap(mapped, size);
+#endif
+    }
 };
 
 Font::Font() = default;
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto data = std::make_unique<Data>();
+    if (!data->Open(path)) {
         if (error) *error = "cannot open font file " + path;
         return nullptr;
     }
-    auto data = std::make_unique<Data>();
-    data->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = data->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(data->bytes.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&data->info, data->bytes.data(), offset)) {
+    // stb_truetype reads offsets from the file unchecked: anything shorter than a table directory is
+    // not looked into at all.
+    const int offset = data->size < 12 ? -1 : stbtt_GetFontOffsetForIndex(data->bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(&data->info, data->bytes, offset)) {
         if (error) *error = "not a TrueType font: " + path;
         return nullptr;
     }
