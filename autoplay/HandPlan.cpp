@@ -28,6 +28,8 @@ void HandPlan::Reset() {
   restSide_ = 1.0f;
   wipeSide_ = 0.0f;
   wipeNoise_ = 0.0f;
+  restingOn_ = 0;
+  drawingBack_ = false;
 }
 
 float HandPlan::Noise() {
@@ -98,7 +100,10 @@ Aim HandPlan::Next(const SceneView& view) {
     if (!Known(item, view)) continue;
     // A gap that is due goes before pieces that are still a few steps away; the wipes come back to
     // them once the bridge is made (or when they come closer).
-    if (item.ahead > threat && (item.ahead > kGapDue || threat < kPieceClose)) continue;
+    // A gap button about to pass out of reach goes first whatever else is close: once the runner is past
+    // it the gap cannot be bridged.
+    const bool lastChance = item.role == ItemRole::GapButtons && NearestButtonAhead(item, view) < kButtonLastChance;
+    if (!lastChance && item.ahead > threat && (item.ahead > kGapDue || threat < kPieceClose)) continue;
     switch (item.role) {
       case ItemRole::GapPlank: if (act(item, PlankAim(item, view, aim))) return aim; break;
       case ItemRole::GapLever: if (act(item, LeverAim(item, view, aim))) return aim; break;
@@ -113,6 +118,17 @@ Aim HandPlan::Next(const SceneView& view) {
     }
   }
   return aim;
+}
+
+float HandPlan::NearestButtonAhead(const SeenItem& item, const SceneView& view) const {
+  const auto* gap = item.object->GetComponent<GapButtonsScript>();
+  float nearest = item.ahead;
+  if (!gap) return nearest;
+  for (bool right : {true, false}) {
+    SceneObject* b = right ? gap->buttonR.Get() : gap->buttonL.Get();
+    if (b && !gap->IsPressed(right)) nearest = std::min(nearest, view.AheadOf(b->transform.Position()));
+  }
+  return nearest;
 }
 
 void HandPlan::ReadLane(const SceneView& view) {

@@ -41,6 +41,9 @@ class HandPlan {
     int32_t item = 0;    // the wall it belongs to
   };
   void ReadLane(const SceneView& view);
+  // How far ahead the nearest button of a gap's pair not yet struck is (the buttons stand well before
+  // their gap); the gap's own distance when both are struck.
+  float NearestButtonAhead(const SeenItem& item, const SceneView& view) const;
   // Where a piece lies on the path, kept while its pose is unchanged: most pieces in view stand still,
   // and finding each one's place on the path every frame was most of the plan's cost.
   struct PathPlace {
@@ -74,6 +77,9 @@ class HandPlan {
   float wipeNoise_ = 0.0f;
   int32_t threatItem_ = 0;  // the wall the nearest piece in the lane belongs to
   std::vector<LanePiece> lane_;
+  int32_t restingOn_ = 0;  // the gap button the hand has rested on since restingSince_ (0: none)
+  double restingSince_ = 0.0;
+  bool drawingBack_ = false;  // drawing back from that button to strike it again
 };
 
 }  // namespace cw::autoplay

@@ -27,6 +27,11 @@ constexpr float kRoundClear = 0.5f;
 constexpr float kReachMargin = 0.05f;
 // How much of the hand's length must lie alongside a slider before it pushes.
 constexpr float kPushOverlap = 2.0f;
+// A hand this close to a button's middle for kStrikeWait seconds without pressing it draws back
+// kDrawBack towards the lane.
+constexpr float kOnButton = 1.0f;
+constexpr float kStrikeWait = 0.15f;
+constexpr float kDrawBack = 3.0f;
 // A push ends this far past the end of the travel, so the slider gets there rather than near it.
 constexpr float kLeverOvershoot = 0.4f;
 
@@ -232,6 +237,26 @@ bool HandPlan::ButtonsAim(const SeenItem& item, const SceneView& view, Aim& aim)
   aim.target = Vec2(b.x, std::min(hand.zLimits.y, b.y));
   // A club in the hand touches nothing for it: the buttons need the bare hand.
   aim.letGo = static_cast<bool>(hand.grabbedObject);
+  // A hand already on the button when it let go of a club never struck it: on it a moment with nothing
+  // pressed, it draws back towards the lane and strikes again.
+  const Vec2 at = HandAt(hand);
+  const float off = std::sqrt(Dot(at - b, at - b));
+  const int32_t id = best->InstanceId();
+  if (!aim.letGo && off < kOnButton && restingOn_ != id) {
+    restingOn_ = id;
+    restingSince_ = view.Now();
+  } else if (off >= kOnButton && !drawingBack_) {
+    restingOn_ = 0;
+  }
+  if (restingOn_ == id && view.Now() - restingSince_ > kStrikeWait) drawingBack_ = true;
+  if (drawingBack_) {
+    if (off > kDrawBack) {
+      drawingBack_ = false;
+      restingOn_ = 0;
+    } else {
+      aim.target = ClampToHand(hand, Vec2(b.x - (b.x >= 0.0f ? 1.0f : -1.0f) * (kDrawBack + 0.5f), aim.target.y));
+    }
+  }
   return true;
 }
 

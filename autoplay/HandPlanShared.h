@@ -22,6 +22,8 @@ inline constexpr float kHorizon = 40.0f;
 inline constexpr float kArrive = 0.5f;
 // How far ahead a gap needs the hand.
 inline constexpr float kGapDue = 24.0f;
+// A gap button nearer than this ahead of the runner comes before everything else.
+inline constexpr float kButtonLastChance = 6.0f;
 // A piece closer than this ahead in the lane comes before a gap that is due.
 inline constexpr float kPieceClose = 10.0f;
 // How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
