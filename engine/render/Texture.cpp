@@ -124,23 +124,38 @@ void Texture::Source::Reflect(TypeBuilder<Source>& t) {
 }
 
 std::shared_ptr<Texture> Texture::Build(const Source& s, bool, LoadContext& ctx) {
+    // What the description makes, as often as asked: once now, and again for a renderer that lacks it.
+    const std::string path = s.file.empty() ? std::string() : Assets::Root() + "/" + s.file;
+    auto make = [s, path](std::string* error) -> std::shared_ptr<Texture> {
+        if (!path.empty()) return FromFile(path, error);
+        if (s.procedural == "checker") return Checker(s.size, s.cells, s.colorA, s.colorB);
+        if (s.procedural == "stripes") return Stripes(s.size, s.count, s.colorA, s.colorB, s.vertical);
+        if (s.procedural == "noise") return NoiseTint(s.size, s.scale, s.colorA, s.colorB, static_cast<uint32_t>(s.seed));
+        if (s.procedural == "solid") return Solid(s.size, s.size, s.colorA);
+        return nullptr;
+    };
     std::shared_ptr<Texture> t;
     if (!s.file.empty()) {
         std::string error;
-        t = FromFile(Assets::Root() + "/" + s.file, &error);
+        t = make(&error);
         if (!t) ctx.ErrorAt("file", error);
     } else if (!s.procedural.empty()) {
-        if (s.procedural == "checker") t = Checker(s.size, s.cells, s.colorA, s.colorB);
-        else if (s.procedural == "stripes") t = Stripes(s.size, s.count, s.colorA, s.colorB, s.vertical);
-        else if (s.procedural == "noise") t = NoiseTint(s.size, s.scale, s.colorA, s.colorB, static_cast<uint32_t>(s.seed));
-        else if (s.procedural == "solid") t = Solid(s.size, s.size, s.colorA);
-        else
+        t = make(nullptr);
+        if (!t) {
             ctx.ErrorAt("procedural", "unknown procedural texture \"" + s.procedural +
                                           "\" (one of \"checker\", \"stripes\", \"noise\", \"solid\")");
+        }
     } else {
         ctx.Error("a texture needs \"file\" or \"procedural\"");
     }
-    if (!t) t = Solid(4, 4, Color{1.0f, 0.0f, 1.0f, 1.0f});
+    if (t) {
+        t->remake = [make](Texture& self) {
+            auto again = make(nullptr);
+            if (again && again->width == self.width && again->height == self.height) self.pixels = std::move(again->pixels);
+        };
+    } else {
+        t = Solid(4, 4, Color{1.0f, 0.0f, 1.0f, 1.0f});
+    }
     t->repeat = s.repeat;
     t->smooth = s.smooth;
     return t;

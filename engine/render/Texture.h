@@ -1,8 +1,9 @@
 #pragma once
 // An RGBA8 image for materials: read from a PNG file (stb_image) or made from a procedural description
-// (checker, stripes, noise tint), so content looks good without image files. Pixels stay on the CPU; the
-// renderer uploads them when first drawn and again whenever Version() changes.
+// (checker, stripes, noise tint), so content looks good without image files. The renderer uploads the
+// pixels when first drawn and again whenever Version() changes; see `remake` for when they are let go.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class Texture : public Asset {
     std::vector<uint8_t> pixels;  // RGBA8, first row is v = 0
     bool repeat = true;           // wrap mode: repeat, or clamp to the edge
     bool smooth = true;           // linear filtering with mipmaps, or nearest
+    // Where the pixels can be made again (a texture built from its description: the file read again,
+    // the pattern drawn again), the renderer lets them go once it holds its copy and has them made
+    // again only if it lacks one, so the picture is kept once, on the GPU. Without it they stay.
+    std::function<void(Texture&)> remake;
 
     // Image file of any format stb_image reads (PNG in our content). nullptr and *error on failure.
     static std::shared_ptr<Texture> FromFile(const std::string& path, std::string* error);

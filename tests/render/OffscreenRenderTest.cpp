@@ -19,6 +19,7 @@
 #include "engine/render/gl/Screenshot.h"
 #include "engine/render/WorldText.h"
 #include "engine/runtime/World.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteShapes.h"
@@ -184,6 +185,37 @@ TEST_F(OffscreenRender, ShadowMapFollowsTheGlobalResolution) {
     light->shadows = false;
     Draw();
     EXPECT_EQ(renderer->Stats().shadowMapSize, 0);
+}
+
+// A texture built from its description lets its pixels go once uploaded; a new renderer has them made
+// again and draws the same.
+TEST_F(OffscreenRender, BuiltTexturePixelsAreKeptOnlyOnTheGpu) {
+    Texture::Source source;
+    source.procedural = "checker";
+    source.size = 16;
+    source.cells = 2;
+    source.colorA = Color{1, 0, 0, 1};
+    source.colorB = Color{1, 0, 0, 1};
+    LoadContext ctx;
+    auto texture = Texture::Build(source, true, ctx);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->pixels.size(), 16u * 16u * 4u);
+    auto material = std::make_shared<Material>(ShaderKind::Unlit, Color{1, 1, 1, 1});
+    material->mainTexture = texture;
+    box->SetSharedMaterial(material);
+    Draw();
+    const Pixel first = AtWorld(Vec3(0, 1, -1.01f));
+    EXPECT_GT(first.r, 200);
+    EXPECT_LT(first.g, 60) << "the red texture is drawn";
+    EXPECT_TRUE(texture->pixels.empty()) << "uploaded, the pixels are let go";
+    renderer = std::make_unique<Renderer>(window);
+    std::string error;
+    ASSERT_TRUE(renderer->Init(&error)) << error;
+    Draw();
+    const Pixel again = AtWorld(Vec3(0, 1, -1.01f));
+    EXPECT_EQ(again.r, first.r) << "a new renderer has them made again";
+    EXPECT_EQ(again.g, first.g);
+    EXPECT_TRUE(texture->pixels.empty());
 }
 
 TEST_F(OffscreenRender, InstanceTintChangesOneRendererOnly) {

@@ -132,20 +132,20 @@ void UploadRgba(GLuint id, int w, int h, const uint8_t* pixels, bool repeat, boo
 }  // namespace
 
 GLuint GpuCache::Get(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->pixels.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4) {
-        return white_;
-    }
+    if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
     auto& e = textures_[texture.get()];
     if (e.source.expired() || e.source.lock() != texture) {
         e.source = texture;
         e.version = 0;
     }
+    if (e.id && e.version == texture->Version()) return e.id;  // uploaded: the pixels may be gone
+    const size_t need = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4;
+    if (texture->pixels.size() < need && texture->remake) texture->remake(*texture);
+    if (texture->pixels.size() < need) return white_;
     if (!e.id) glGenTextures(1, &e.id);
-    if (e.version != texture->Version()) {
-        UploadRgba(e.id, texture->width, texture->height, texture->pixels.data(), texture->repeat, texture->smooth);
-        e.version = texture->Version();
-    }
+    UploadRgba(e.id, texture->width, texture->height, texture->pixels.data(), texture->repeat, texture->smooth);
+    e.version = texture->Version();
+    if (texture->remake) std::vector<uint8_t>().swap(texture->pixels);
     return e.id;
 }
 
