@@ -133,25 +133,26 @@ float HandPlan::NearestButtonAhead(const SeenItem& item, const SceneView& view) 
 
 void HandPlan::ReadLane(const SceneView& view) {
   lane_.clear();
-  placesNext_.clear();
+  ++reads_;
+  size_t visited = 0;
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;
-    for (ObstaclePiece* piece : wall.object->GetComponentsInChildren<ObstaclePiece>()) {
+    wall.object->GetComponentsInChildren<ObstaclePiece>(pieces_);
+    for (ObstaclePiece* piece : pieces_) {
       if (piece->Owner()->tag != "Obstacle") continue;  // a club lying there does not hurt him
       const Transform& t = piece->Owner()->transform;
       const Vec3 p = t.Position();
-      const int32_t id = piece->InstanceId();
-      auto known = places_.find(id);
-      PathPlace place;
-      if (known != places_.end() && known->second.version == t.Version()) {
-        place = known->second;
-      } else {
+      // A place read in the last call still holds while the piece's pose is the same.
+      auto [known, added] = places_.try_emplace(piece->InstanceId());
+      PathPlace& place = known->second;
+      if (added || place.read + 1 != reads_ || place.version != t.Version()) {
         place.version = t.Version();
         place.along = view.Path()->ClosestDistance(p);
         place.off = view.OffPathAt(p, place.along);
         place.road = view.Path()->PointAtDistance(place.along, EndOfPath::Stop).y;
       }
-      placesNext_.emplace(id, place);
+      place.read = reads_;
+      ++visited;
       const float ahead = view.AheadAt(place.along);
       if (ahead < -0.5f || ahead > kHorizon) continue;
       if (std::fabs(place.off) > kLaneHalfWidth) continue;
@@ -160,7 +161,11 @@ void HandPlan::ReadLane(const SceneView& view) {
       lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
     }
   }
-  places_.swap(placesNext_);
+  // Places of pieces gone from the lane's walls (knocked away, destroyed, a level before) are dropped
+  // once they outnumber the rest.
+  if (places_.size() > 2 * visited + 64) {
+    for (auto it = places_.begin(); it != places_.end();) it = it->second.read == reads_ ? std::next(it) : places_.erase(it);
+  }
 }
 
 float HandPlan::NearestThreat() {

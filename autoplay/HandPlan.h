@@ -13,6 +13,8 @@
 #include "autoplay/SceneView.h"
 #include "engine/core/Math.h"
 
+class ObstaclePiece;
+
 namespace cw::autoplay {
 
 struct Aim {
@@ -44,15 +46,19 @@ class HandPlan {
   // How far ahead the nearest button of a gap's pair not yet struck is (the buttons stand well before
   // their gap); the gap's own distance when both are struck.
   float NearestButtonAhead(const SeenItem& item, const SceneView& view) const;
-  // Where a piece lies on the path, kept while its pose is unchanged: most pieces in view stand still,
-  // and finding each one's place on the path every frame was most of the plan's cost.
+  // Where a piece lies on the path, kept while its pose is unchanged and it is read every call: most
+  // pieces in view stand still, and finding each one's place on the path every frame was most of the
+  // plan's cost. The table lives on from call to call (building it anew each frame cost as much again).
   struct PathPlace {
     uint64_t version = 0;  // the piece's transform version it was read at
+    uint64_t read = 0;     // the call (reads_) that last read it
     float along = 0.0f;    // distance along the path
     float off = 0.0f;      // across the path from its middle
     float road = 0.0f;     // height of the road's middle there
   };
-  std::unordered_map<int32_t, PathPlace> places_, placesNext_;
+  std::unordered_map<int32_t, PathPlace> places_;
+  uint64_t reads_ = 0;
+  std::vector<ObstaclePiece*> pieces_;  // one wall's, reused
   // How far ahead the nearest of them is (very far: none); notes its wall.
   float NearestThreat();
   // Wipes the lane clear of every wall's pieces, nearest rows first.

@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/runtime/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -359,11 +360,13 @@ cw::Sequence LevelCreator::CreateLevelRoutine(std::shared_ptr<const LevelDefiner
     co_return;
   }
 
-  // Once the old level is freed, what only it used is let go, and the heap's pages it held are given
+  // Once the old level is freed, what only it used is let go (its assets, and the GPU copies of its
+  // meshes, which the driver keeps in our heap), and the heap's pages it held are given
   // back to the system, in a frame of their own behind the loading screen (a few milliseconds once
   // the driver's heap has grown), so a long session holds no more than the level it plays.
   while (Owner()->OwnerScene().RetiredCount() > 0) co_await cw::NextFrame();
-  cw::Assets::ReleaseUnused();
+  if (cw::World* world = cw::World::Current()) world->ReleaseUnused();
+  else cw::Assets::ReleaseUnused();
   cw::Memory::GiveBackFreed();
   co_await cw::NextFrame();
 

@@ -13,6 +13,7 @@ class EngineSystem {
   virtual void OnBeforeRender() {}          // after every-frame callbacks, before drawing
   virtual void OnRender() {}                // draw the scene, then the interface
   virtual void OnEndOfFrame() {}            // after destroyed objects are removed
+  virtual void OnReleaseUnused() {}         // let go of what is kept for objects and assets now gone
 };
 
 }  // namespace cw

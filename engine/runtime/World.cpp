@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -47,6 +48,11 @@ void World::PhysicsStep() {
   for (auto& s : systems) s->OnPhysicsStep(c.fixedDeltaTime);
   for (auto& s : systems) s->OnAfterPhysicsStep();
   c.inPhysicsStep = false;
+}
+
+void World::ReleaseUnused() {
+  Assets::ReleaseUnused();
+  for (auto& s : systems) s->OnReleaseUnused();
 }
 
 void World::Frame(float unscaledDt) {

@@ -61,6 +61,10 @@ class World : public SequenceScheduler {
     return it == systemsByType.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // Lets go of every asset nothing holds, then of what each system keeps for objects and assets now
+  // gone (the renderer's GPU copies); called before the heap gives its freed pages back.
+  void ReleaseUnused();
+
   // Timed sequences (see Sequence.h); Component::StartSequence and friends call these.
   SequenceHandle StartSequence(Component* owner, Sequence sequence) override;
   void StopSequence(SequenceHandle handle) override;

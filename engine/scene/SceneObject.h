@@ -123,6 +123,12 @@ class SceneObject final : public Object {
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
+  // The same into `out` (emptied first), for a caller that asks every frame and keeps its vector.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    CollectInChildren<T>(out, includeInactive);
+  }
 
   template <class T>
   static const TypeInfo& TypeOf();

@@ -218,6 +218,22 @@ TEST_F(OffscreenRender, BuiltTexturePixelsAreKeptOnlyOnTheGpu) {
     EXPECT_TRUE(texture->pixels.empty());
 }
 
+// The GPU copy of a mesh that is gone is freed when the world lets go of what is unused (a level cleared),
+// not only at the next periodic sweep, so the heap can give the memory back then.
+TEST_F(OffscreenRender, ReleaseUnusedFreesTheGpuCopiesOfMeshesNowGone) {
+    Draw();
+    const size_t drawn = renderer->GpuMeshCount();
+    ASSERT_GE(drawn, 2u) << "the ground and the box";
+    SceneObject::Destroy(box->Owner());
+    box = nullptr;
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GpuMeshCount(), drawn) << "kept until released";
+    renderer->OnReleaseUnused();
+    EXPECT_EQ(renderer->GpuMeshCount(), drawn - 1);
+    Draw();
+    EXPECT_NEAR(AtWorld(Vec3(0, 0, 0)).g, AtWorld(Vec3(3, 0, 0)).g, 40) << "the ground still draws where the box stood";
+}
+
 TEST_F(OffscreenRender, InstanceTintChangesOneRendererOnly) {
     // The same mesh, so both boxes go out in one instanced call with a colour each.
     MeshRenderer* other = Add("Other", box->Owner()->GetComponent<MeshHolder>()->sharedMesh, Vec3(5, 1, 0), Color{});

@@ -31,6 +31,25 @@ TEST(LiveWorld, TheNewestWorldIsLiveUntilItGoes) {
   EXPECT_EQ(TweenService::Live(), nullptr);
 }
 
+TEST(LiveWorld, ReleaseUnusedAsksEverySystem) {
+  struct Counting : EngineSystem {
+    int* released;
+    explicit Counting(int* r) : released(r) {}
+    void OnReleaseUnused() override { ++*released; }
+  };
+  struct Other : Counting {
+    using Counting::Counting;
+  };
+  int released = 0;
+  World world;
+  world.AddSystem(std::make_unique<Counting>(&released));
+  world.AddSystem(std::make_unique<Other>(&released));
+  world.RunFor(0.1f);
+  EXPECT_EQ(released, 0) << "frames alone release nothing";
+  world.ReleaseUnused();
+  EXPECT_EQ(released, 2);
+}
+
 TEST(LiveWorld, ATweenWithNoWorldNeverRuns) {
   float value = 1.0f;
   Tween::To<float>([&] { return value; }, [&](float v) { value = v; }, 5.0f, 0.1f);

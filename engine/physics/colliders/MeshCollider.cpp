@@ -4,6 +4,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -24,21 +25,31 @@ constexpr size_t kCoarseCorners = 26;
 // its bounds and crashes on such extents, so the mesh gets no shape (and a warning) instead.
 constexpr float kMaxExtent = 1.0e5f;
 
-// The corners farthest out along the 26 directions of a cube's faces, edges and corners, each once.
+// The corners farthest out along the 26 directions of a cube's faces, edges and corners, each once (the
+// first of equal ones along a direction). One pass over the points keeps all 26 leaders at once: a
+// fracture piece's hull is found while the level starts, and 26 passes were most of that work.
 std::vector<Vec3> OuterCorners(const std::vector<Vec3>& corners) {
-  std::vector<Vec3> kept;
+  std::array<Vec3, 26> dirs;
+  size_t n = 0;
   for (int x = -1; x <= 1; ++x) {
     for (int y = -1; y <= 1; ++y) {
       for (int z = -1; z <= 1; ++z) {
-        if (x == 0 && y == 0 && z == 0) continue;
-        const Vec3 d(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-        size_t best = 0;
-        for (size_t i = 1; i < corners.size(); ++i) {
-          if (glm::dot(corners[i], d) > glm::dot(corners[best], d)) best = i;
-        }
-        if (std::find(kept.begin(), kept.end(), corners[best]) == kept.end()) kept.push_back(corners[best]);
+        if (x != 0 || y != 0 || z != 0) dirs[n++] = Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
       }
     }
+  }
+  std::array<size_t, 26> best{};
+  std::array<float, 26> most;
+  for (size_t k = 0; k < dirs.size(); ++k) most[k] = glm::dot(corners[0], dirs[k]);
+  for (size_t i = 1; i < corners.size(); ++i) {
+    for (size_t k = 0; k < dirs.size(); ++k) {
+      const float d = glm::dot(corners[i], dirs[k]);
+      if (d > most[k]) most[k] = d, best[k] = i;
+    }
+  }
+  std::vector<Vec3> kept;
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    if (std::find(kept.begin(), kept.end(), corners[best[k]]) == kept.end()) kept.push_back(corners[best[k]]);
   }
   return kept;
 }

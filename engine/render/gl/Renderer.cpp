@@ -215,6 +215,14 @@ void Renderer::OnRender() {
     if (frames_ % 120 == 0) cache_->Sweep();
 }
 
+size_t Renderer::GpuMeshCount() const { return cache_ ? cache_->MeshCount() : 0; }
+
+void Renderer::OnReleaseUnused() {
+    if (!ready_) return;
+    if (window_) window_->MakeCurrent();
+    cache_->Sweep();
+}
+
 void Renderer::RenderFrame(int widthPx, int heightPx) {
     if (!ready_) return;
     const auto start = std::chrono::steady_clock::now();

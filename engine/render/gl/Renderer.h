@@ -40,6 +40,8 @@ public:
     // size (tests and benchmarks that manage the context themselves).
     explicit Renderer(Window* window);
     ~Renderer() override;
+    // Frees the GPU copies of meshes and textures now gone (otherwise done every 120 frames).
+    void OnReleaseUnused() override;
 
     // Compiles the shaders; false with a message naming the failing shader.
     bool Init(std::string* error);
@@ -83,6 +85,8 @@ public:
     }
 
     const RenderStats& Stats() const { return stats_; }
+    // Meshes with a copy on the GPU (kept until swept once their mesh is gone).
+    size_t GpuMeshCount() const;
     const StatsOverlay& Overlay() const { return overlay_; }
 
 private:

@@ -12,12 +12,11 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;  // the material's colour times its tint, per instance
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec4 uTexST;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vShadow;
+// Two values where four would do, and no light-space position: the software renderer keeps every
+// value passed on, for each triangle, until the frame is drawn.
+out vec4 vWorldU;      // world position, texture u
+out vec4 vNormalV;     // normal, texture v
 flat out vec4 vColor;  // one colour per instance: nothing to interpolate
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -27,10 +26,9 @@ void main() {
     // facing out on mirrored objects, and the fragment shader normalises.
     vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
     mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
-    vNormal = cof * aNormal * sign(dot(c0, cross(c1, c2)));
-    vWorld = world.xyz;
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vShadow = uLightViewProj * world;
+    vec2 uv = aUv * uTexST.xy + uTexST.zw;
+    vNormalV = vec4(cof * aNormal * sign(dot(c0, cross(c1, c2))), uv.y);
+    vWorldU = vec4(world.xyz, uv.x);
     vColor = aColor;
     gl_Position = uViewProj * world;
 }
@@ -39,11 +37,10 @@ void main() {
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
+in vec4 vWorldU;
+in vec4 vNormalV;
 flat in vec4 vColor;
+uniform mat4 uLightViewProj;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
@@ -60,8 +57,9 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 out vec4 oColor;
 
-float ShadowAt(vec3 n) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+float ShadowAt(vec3 world, vec3 n) {
+    vec4 light = uLightViewProj * vec4(world, 1.0);
+    vec3 p = light.xyz / light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
@@ -75,13 +73,14 @@ float ShadowAt(vec3 n) {
 }
 
 void main() {
-    vec4 base = vColor * texture(uTex, vUv);
+    vec3 world = vWorldU.xyz;
+    vec4 base = vColor * texture(uTex, vec2(vWorldU.w, vNormalV.w));
     vec3 c = base.rgb;
     if (uLit == 1) {
-        vec3 n = normalize(vNormal);
+        vec3 n = normalize(vNormalV.xyz);
         float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
         float shadow = 1.0;
-        if (uShadowed == 1) shadow = mix(1.0, ShadowAt(n), uShadowStrength);
+        if (uShadowed == 1) shadow = mix(1.0, ShadowAt(world, n), uShadowStrength);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         // uExposure keeps bright ambient plus a strong sun from clipping to white, which would wash out
         // the shadows; what still goes past 0.9 rolls off softly instead of clipping.
@@ -89,7 +88,7 @@ void main() {
         c = min(c, 0.9) + 0.1 * (1.0 - exp(-max(c - 0.9, 0.0) * 10.0));
     }
     if (uFog.z > 0.5) {
-        float d = distance(vWorld, uCameraPos);
+        float d = distance(world, uCameraPos);
         float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
     }
