@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Frame cost of every shipped level as it is played: p50 / p99 / max of the main thread's CPU time
 per frame (from --frame-stats), per level and per moment of the level: the build (level_build_started
-to level_ready), play (the start tap to the finish line), the end platform (the finish line to the
+to level_ready), play (each start tap to the finish line or a fall), the end platform (the finish line to the
 slide) and the end slide (to the complete screen, or the runner's death).
 
   bench/game/level_frames.py [--bin build/app/clearway] [--levels Level01,12] [--rounds 3] [--offscreen]
@@ -60,6 +60,8 @@ def moment_frames(frames_file, trace_file):
     """{moment: [frame rows]} from a run's frame stats and trace; "after" counts the builds that came
     after a win and after a fall."""
     first = {}
+    dones = []  # every fall and every end: a run that fell and was won on the retry has several
+    starts, stops = [], []  # every start tap, and every finish line or fall that ends a play
     builds = []  # [start frame, ready frame or None, whether the level before was won]
     won = None
     with open(trace_file) as f:
@@ -76,16 +78,27 @@ def moment_frames(frames_file, trace_file):
                    "hit_checkers": "end", "end_slide": "slide", "runner_died": "done", "game_finished": "done"}.get(ev)
             if ev == "screen" and e.get("name") == "LevelCompleteCanvas":
                 key = "done"
+            if key == "done":
+                dones.append(frame)
+            if key == "play":
+                starts.append(frame)
+            if key in ("end", "done"):
+                stops.append(frame)
             if key and key not in first:
                 first[key] = frame
     with open(frames_file) as f:
         rows = [json.loads(line) for line in f]
     last = rows[-1]["frame"] + 1 if rows else 0
     spans = {"build": (first.get("build"), first.get("ready")),
-             "play": (first.get("play"), first.get("end", first.get("done"))),
              "end platform": (first.get("end"), first.get("slide")),
-             "end slide": (first.get("slide"), first.get("done", last))}
+             "end slide": (first.get("slide"), next((d for d in dones if d >= first.get("slide", 0)), last))}
     out = {}
+    # Play is every stretch from a start tap to the finish line or a fall: after a fall, the fail
+    # screen, the teardown and the retry's build are not play, and the retry's play is.
+    plays = [(a, next((b for b in stops if b > a), last)) for a in starts]
+    picked = [r for r in rows if any(a <= r["frame"] < b for a, b in plays)]
+    if picked:
+        out["play"] = picked
     for name, (a, b) in spans.items():
         if a is not None and b is not None:
             picked = [r for r in rows if a <= r["frame"] < b]
