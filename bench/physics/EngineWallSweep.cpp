@@ -36,8 +36,9 @@ RigidBody* AddBody(SceneObject* o, bool kinematic) {
 
 }  // namespace
 
-WallSweepResult RunEngine() {
+WallSweepResult RunEngine(int steps) {
   WallSweepResult result;
+  result.steps = steps;
   const auto setupStart = Clock::now();
   World world;
   Time::State().fixedDeltaTime = WallSweep::kDt;
@@ -87,7 +88,7 @@ WallSweepResult RunEngine() {
   for (auto& r : live) alive.push_back(r.Get());
   const auto start = Clock::now();
   result.setupSeconds = std::chrono::duration<double>(start - setupStart).count();
-  for (int n = 1; n <= WallSweep::kSteps; ++n) {
+  for (int n = 1; n <= steps; ++n) {
     hand->transform.SetPosition(WallSweep::HandPose(n / 60.0));
     world.Frame(WallSweep::kDt);
     for (size_t i = 0; i < alive.size();) {
@@ -103,9 +104,9 @@ WallSweepResult RunEngine() {
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   result.bodies = static_cast<int>(alive.size());
-  if (physics->StepCount() != WallSweep::kSteps) {
+  if (physics->StepCount() != steps) {
     std::fprintf(stderr, "wall-sweep: the engine ran %lld physics steps, not %d\n",
-                 static_cast<long long>(physics->StepCount()), WallSweep::kSteps);
+                 static_cast<long long>(physics->StepCount()), steps);
   }
   if (SceneObject* b = firstBox.Get(); b && b->ActiveSelf()) result.y0 = b->transform.Position().y;
   if (SceneObject* b = lastWallBox.Get(); b && b->ActiveSelf()) result.yLastWall = b->transform.Position().y;

@@ -18,8 +18,9 @@ btScalar MinFriction(const btCollisionObject* a, const btCollisionObject* b) {
 
 }  // namespace
 
-WallSweepResult RunRawBullet() {
+WallSweepResult RunRawBullet(int steps) {
   WallSweepResult result;
+  result.steps = steps;
   const auto setupStart = Clock::now();
   gCalculateCombinedFrictionCallback = &MinFriction;
 
@@ -82,7 +83,7 @@ WallSweepResult RunRawBullet() {
   bool firstGone = false, lastGone = false;
   const auto start = Clock::now();
   result.setupSeconds = std::chrono::duration<double>(start - setupStart).count();
-  for (int n = 1; n <= WallSweep::kSteps; ++n) {
+  for (int n = 1; n <= steps; ++n) {
     Vec3 p = WallSweep::HandPose(n / 60.0);
     handState.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
     world.stepSimulation(WallSweep::kDt, 1, WallSweep::kDt);

@@ -54,6 +54,7 @@ struct WallSweep {
 };
 
 struct WallSweepResult {
+  int steps = 0;
   double seconds = 0;
   double setupSeconds = 0;
   int bodies = 0;
@@ -62,7 +63,7 @@ struct WallSweepResult {
 
   void Print(const char* label) const {
     std::printf("[%s]\nsteps=%d seconds=%.4f bodies=%d y0=%s\n# setup_seconds=%.4f y_lastwall=%s\n", label,
-                WallSweep::kSteps, seconds, bodies, Num(y0).c_str(), setupSeconds, Num(yLastWall).c_str());
+                steps, seconds, bodies, Num(y0).c_str(), setupSeconds, Num(yLastWall).c_str());
   }
   static std::string Num(float v) {
     if (std::isnan(v)) return "nan";
@@ -72,7 +73,8 @@ struct WallSweepResult {
   }
 };
 
-WallSweepResult RunRawBullet();
-WallSweepResult RunEngine();
+// Each runs the first `steps` steps of the scenario (all of them unless a profiler needs a shorter run).
+WallSweepResult RunRawBullet(int steps = WallSweep::kSteps);
+WallSweepResult RunEngine(int steps = WallSweep::kSteps);
 
 }  // namespace cw::bench
