@@ -38,33 +38,33 @@ void ContactEvents::Collect(PhysicsWorld& world) {
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     if (!world.PairAllowed(o0, o1)) continue;
-    // Only a compound body needs each point's child index to tell its colliders apart.
-    const bool perPoint = world.IsCompound(o0) || world.IsCompound(o1);
-    Collider* c0 = nullptr;
-    Collider* c1 = nullptr;
+    if (!world.IsCompound(o0) && !world.IsCompound(o1)) {
+      // Every point of the manifold is the same pair. Its points are read only if the pair turns out
+      // to be new: a pair that goes on touching needs none of them, and reading them all each step
+      // was most of the cost of collecting.
+      Collider* c0 = world.ColliderOf(o0, -1);
+      Collider* c1 = world.ColliderOf(o1, -1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      Add(c0, c1, kUnread, m);
+      continue;
+    }
+    // A compound body's points tell its colliders apart by child index.
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      if (perPoint || k == 0) {
-        c0 = world.ColliderOf(o0, pt.m_index0);
-        c1 = world.ColliderOf(o1, pt.m_index1);
-      }
+      Collider* c0 = world.ColliderOf(o0, pt.m_index0);
+      Collider* c1 = world.ColliderOf(o1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      const bool swap = c0->InstanceId() > c1->InstanceId();
-      Collider* a = swap ? c1 : c0;
-      Collider* b = swap ? c0 : c1;
-      if (!touches_.empty() && touches_.back().a == a && touches_.back().b == b) {
-        touches_.back().minDistance = std::min(touches_.back().minDistance, pt.getDistance());
-      } else {
-        touches_.push_back({KeyOf(a, b), a, b, pt.getDistance(), m});
-      }
+      Add(c0, c1, pt.getDistance(), m);
     }
   }
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // In key order, and for one key in the order the manifolds came (a pair's first manifold describes it).
+  std::sort(touches_.begin(), touches_.end(),
+            [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
   // Several manifolds (compound children) may describe one pair: merge them.
   size_t w = 0;
   for (size_t r = 0; r < touches_.size(); ++r) {
     if (w > 0 && touches_[w - 1].key == touches_[r].key) {
-      touches_[w - 1].minDistance = std::min(touches_[w - 1].minDistance, touches_[r].minDistance);
+      touches_[w - 1].minDistance = std::min(MinDistance(touches_[w - 1]), MinDistance(touches_[r]));
     } else {
       touches_[w++] = touches_[r];
     }
@@ -77,7 +77,7 @@ void ContactEvents::Collect(PhysicsWorld& world) {
     if (j == open_.size() || (i < touches_.size() && touches_[i].key < open_[j].key)) {
       const Touch& t = touches_[i++];
       const bool trigger = t.a->builtTrigger_ || t.b->builtTrigger_;
-      if (t.minDistance > (trigger ? 0.0f : kBeginDistance)) continue;  // near, not yet touching
+      if (MinDistance(t) > (trigger ? 0.0f : kBeginDistance)) continue;  // near, not yet touching
       Pair p{t.key, t.a, t.b, trigger};
       next_.push_back(p);
       Push(trigger ? Kind::TriggerEnter : Kind::CollisionBegin, p, &t, begins_);
@@ -96,6 +96,26 @@ void ContactEvents::Collect(PhysicsWorld& world) {
     for (Event& e : *list) events_.push_back(std::move(e));
     list->clear();
   }
+}
+
+void ContactEvents::Add(Collider* c0, Collider* c1, float distance, const btPersistentManifold* m) {
+  const bool swap = c0->InstanceId() > c1->InstanceId();
+  Collider* a = swap ? c1 : c0;
+  Collider* b = swap ? c0 : c1;
+  if (!touches_.empty() && touches_.back().a == a && touches_.back().b == b) {
+    Touch& t = touches_.back();
+    t.minDistance = std::min(MinDistance(t), distance == kUnread ? MinDistance({0, a, b, kUnread, 0, m}) : distance);
+  } else {
+    touches_.push_back({KeyOf(a, b), a, b, distance, static_cast<uint32_t>(touches_.size()), m});
+  }
+}
+
+float ContactEvents::MinDistance(const Touch& t) {
+  if (t.minDistance != kUnread) return t.minDistance;
+  const btPersistentManifold* m = t.manifold;
+  float d = m->getContactPoint(0).getDistance();
+  for (int k = 1; k < m->getNumContacts(); ++k) d = std::min(d, m->getContactPoint(k).getDistance());
+  return d;
 }
 
 void ContactEvents::Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out) {

@@ -66,9 +66,12 @@ class ContactEvents {
     uint64_t key;
     Collider* a;
     Collider* b;
-    float minDistance;
+    float minDistance;  // kUnread until read from the manifold (only pairs that may begin need it)
+    uint32_t order;     // place among the touches as found
     const btPersistentManifold* manifold;  // the first manifold that holds the pair
   };
+  // A touch's distance not read yet (no contact point is ever this far apart).
+  static constexpr float kUnread = 3.0e38f;
   struct Event {
     Kind kind;
     Ref<Collider> a, b;
@@ -78,6 +81,9 @@ class ContactEvents {
   };
 
   static uint64_t KeyOf(const Collider* a, const Collider* b);
+  void Add(Collider* c0, Collider* c1, float distance, const btPersistentManifold* m);
+  // The least distance of a touch's points, read from its manifold when not yet known.
+  static float MinDistance(const Touch& t);
   void Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out);
   void Describe(const Touch& t, Event& e) const;
   void DeliverSide(const Event& e, Collider& self, Collider& other, bool flip);

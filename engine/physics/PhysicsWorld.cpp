@@ -527,6 +527,7 @@ void PhysicsWorld::RemoveColliderObject(Collider& c) {
   if (!c.builtTrigger_) {
     QueueSupportChecks(c.object_.get());
   }
+  if (c.object_->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) --triggerObjects_;
   world_->removeCollisionObject(c.object_.get());
   c.object_.reset();
 }
@@ -624,6 +625,7 @@ void PhysicsWorld::RebuildColliderObject(Collider& c) {
   if (c.isTrigger) {
     o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     o->forceActivationState(DISABLE_DEACTIVATION);
+    ++triggerObjects_;
   } else {
     o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     o->forceActivationState(ISLAND_SLEEPING);
@@ -1064,9 +1066,11 @@ void PhysicsWorld::WriteBack() {
     writeOrderHoles_ = 0;
   }
   const bool keepStepPoses = Time::State().keepStepPoses;
+  awake_ = 0;
   for (RigidBody* b : writeOrder_) {
     if (!b) continue;
     btRigidBody* body = b->body_.get();
+    if (body && b->inWorld_ && body->isActive()) ++awake_;
     if (!body || b->isKinematic || b->applied_.isKinematic || !b->inWorld_) continue;
     Transform& t = b->Owner()->transform;
     // Sleeping bodies keep their pose, unless a parent body just moved them along.
@@ -1145,7 +1149,7 @@ bool PhysicsWorld::SettledTriggerPair(const btCollisionObject* a, const btCollis
 
 void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   const PhysicsWorld& world = *static_cast<WorldDispatcher&>(dispatcher).world;
-  if (pair.m_algorithm && world.SettledTriggerPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+  if (pair.m_algorithm && world.triggerObjects_ > 0 && world.SettledTriggerPair(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject))) {
     return;
   }
@@ -1184,10 +1188,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   if (World* w = World::Current()) {
     FrameStats& stats = w->Stats();
     stats.bodies = static_cast<int>(bodies_.size());
-    stats.awake = 0;
-    for (const RigidBody* b : bodies_) {
-      if (b->inWorld_ && b->body_ && b->body_->isActive()) ++stats.awake;
-    }
+    stats.awake = awake_;
   }
 }
 

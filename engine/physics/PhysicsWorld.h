@@ -149,6 +149,8 @@ class PhysicsWorld : public EngineSystem {
   static constexpr int64_t kSupportQuietSteps = 4, kSupportLatestSteps = 180;
   std::array<uint32_t, 32> matrix_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  int triggerObjects_ = 0;  // trigger colliders with collision objects of their own
+  int awake_ = 0;           // bodies awake after the last step (counted as they are written back)
   bool structureDirty_ = true;
   bool syncing_ = false;
   int64_t steps_ = 0;

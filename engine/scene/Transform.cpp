@@ -42,8 +42,12 @@ void Transform::Invalidate() {
 
 void Transform::Refresh() const {
   if (!dirty) return;
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-               glm::scale(Mat4(1.0f), localScale);
+  // Translation x rotation x scale, written out: the rotation's columns scaled, the position last.
+  Mat4 local = glm::mat4_cast(localRotation);
+  local[0] *= localScale.x;
+  local[1] *= localScale.y;
+  local[2] *= localScale.z;
+  local[3] = Vec4(localPosition, 1.0f);
   if (SceneObject* p = owner->parent) {
     const Transform& pt = p->transform;
     pt.Refresh();
