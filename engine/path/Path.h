@@ -53,20 +53,30 @@ class Path {
   int Locate(float distance, float& share) const;
   int Next(int i) const { return i + 1 < VertexCount() ? i + 1 : 0; }
 
-  struct Chunk {
-    Vec3 center;
-    float radius = 0.0f;
-    int first = 0, end = 0;  // segments [first, end)
-  };
+  // The closest-point search bounds runs of segments with spheres: chunks of kChunkSize segments, each
+  // cut into kBlocksPerChunk blocks, so it looks closely only at the few segments near the point.
+  // Spheres and segments are kept lane by lane (four spheres, eight segments at a time).
   static constexpr int kChunkSize = 32;
+  static constexpr int kBlockSize = 8;
+  static constexpr int kBlocksPerChunk = kChunkSize / kBlockSize;
+  struct Spheres {
+    std::vector<float> x, y, z, r;  // a whole number of lanes of four; the padding lies far away
+  };
+  static Spheres Bound(const std::vector<Vec3>& points, int segs, int size);
+  // The squared gap between `point` and spheres [first, first + 4): 0 inside.
+  static void GapsSquared(const Spheres& s, size_t first, const Vec3& point, float* out);
+  // For segments [first, first + kBlockSize): the squared distance from `point` and the share along.
+  void SegmentDistances(int first, const Vec3& point, float* d2, float* t) const;
 
   std::vector<Vec3> points, tangents, normals;
   std::vector<float> times, distances;
   std::vector<Quat> rotations;
-  std::vector<Vec3> segDelta;      // next point - point
-  std::vector<float> segInvLen2;   // 1 / |segDelta|^2 (0 for a zero-length segment)
   std::vector<float> segLength;
-  std::vector<Chunk> chunks;
+  // Per segment (padded to whole blocks): its start point, next point - point, 1 / |that|^2 (0 for a
+  // zero-length segment).
+  std::vector<float> segX, segY, segZ, segDX, segDY, segDZ, segInvLen2;
+  Spheres chunks;
+  Spheres blocks;  // chunk c holds blocks [c * kBlocksPerChunk, + kBlocksPerChunk)
   float length = 0.0f;
   float step = 0.0f;  // even spacing between vertices
   bool closed = false;

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,67 @@ TEST(PathClosest, LongPathFindsTheRightStretch) {
   }
 }
 
+
+// The search skips whole runs of segments by their bounding spheres; it must still return exactly what
+// looking at every segment gives: the distance along the nearest one, to the bit, computed the same way.
+TEST(PathClosest, EqualsLookingAtEverySegment) {
+  struct Case {
+    const char* name;
+    bool closed;
+    PathSpace space;
+    float spacing;
+  };
+  const Case cases[] = {
+      {"open, planar", false, PathSpace::Planar, 1.0f},
+      {"open, 3D, fine", false, PathSpace::ThreeD, 0.25f},
+      {"closed, 3D", true, PathSpace::ThreeD, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathAnchors a;
+    for (int i = 0; i < 12; ++i) {
+      a.points.push_back({30.0f * std::sin(i * 1.7f), 4.0f * std::sin(i * 0.9f), 55.0f * i + 20.0f * std::cos(i * 2.3f)});
+    }
+    a.closed = c.closed;
+    a.space = c.space;
+    a.spacing = c.spacing;
+    const Path p = Path::Build(a);
+    const int n = p.VertexCount(), segs = c.closed ? n : n - 1;
+    ASSERT_GT(segs, 200);  // many chunks, and a last one cut short
+    // Every segment's squared distance and distance along, as the search computes them.
+    auto nearestAlong = [&](Vec3 q, float& nearest) {
+      std::vector<std::pair<float, float>> all;
+      nearest = std::numeric_limits<float>::infinity();
+      for (int i = 0; i < segs; ++i) {
+        const Vec3 from = p.Point(i), delta = p.Point(i + 1 < n ? i + 1 : 0) - from;
+        const float len2 = glm::dot(delta, delta);
+        const Vec3 rel = q - from;
+        const float t = std::clamp(glm::dot(rel, delta) * (len2 > 0.0f ? 1.0f / len2 : 0.0f), 0.0f, 1.0f);
+        const Vec3 off = rel - delta * t;
+        const float end = i + 1 < n ? p.Distance(i + 1) : p.Length();
+        all.push_back({glm::dot(off, off), p.Distance(i) + t * (end - p.Distance(i))});
+        nearest = std::min(nearest, all.back().first);
+      }
+      return all;
+    };
+    int checked = 0;
+    for (int k = 0; k < 3000; ++k) {
+      const float d = p.Length() * (k * 0.618034f - std::floor(k * 0.618034f));
+      Vec3 q = p.PointAtDistance(d) + p.RotationAtDistance(d) * Vec3(float(k % 9 - 4), float(k % 5) * 0.7f, 0.3f);
+      if (k % 10 == 0) q = p.Point(k % n);                               // on a vertex: two segments tie
+      if (k % 10 == 1) q = p.PointAtDistance(d) + Vec3(0.0f, 60.0f, 0.0f);  // far above: little to prune
+      float nearest = 0.0f;
+      const auto all = nearestAlong(q, nearest);
+      float got = p.ClosestDistance(q);
+      if (c.closed && got == 0.0f) continue;  // the joint reads as 0, whichever side won
+      bool matches = false;
+      for (const auto& [d2, along] : all) matches = matches || (d2 == nearest && along == got);
+      EXPECT_TRUE(matches) << "query " << k << " at (" << q.x << ", " << q.y << ", " << q.z << ") gave " << got;
+      ++checked;
+    }
+    EXPECT_GT(checked, 2500);
+  }
+}
 TEST(PathRotation, FacesAlongTheTangentWithTangentCrossNormalUp) {
   Path p = Path::Build(QuarterCircle(0.25f));
   for (int i = 0; i < p.VertexCount(); i += 5) {
