@@ -231,6 +231,8 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   // Components normally leave before the world; whatever is still registered lets go of Bullet here.
+  for (Collider* c : colliders_) c->Owner()->transform.Unwatch(*c);
+  for (RigidBody* b : bodies_) b->Owner()->transform.Unwatch(*b);
   for (Joint* j : joints_) {
     j->ReleaseConstraint(*world_);
     j->world_ = nullptr;
@@ -355,6 +357,8 @@ void PhysicsWorld::Add(Collider* c) {
   c->shapeStale_ = true;
   c->poseVersion_ = 0;
   c->scaleVersion_ = 0;
+  c->watcherKind = kKindCollider;
+  Watch(*c->Owner(), *c);
   MarkAttachDirty(c);
 }
 
@@ -374,6 +378,7 @@ void PhysicsWorld::Remove(Collider* c) {
   RemoveColliderObject(*c);
   c->shape_.reset();
   c->body_ = nullptr;
+  c->Owner()->transform.Unwatch(*c);
 }
 
 void PhysicsWorld::Add(RigidBody* b) {
@@ -383,6 +388,8 @@ void PhysicsWorld::Add(RigidBody* b) {
   bodies_.push_back(b);
   b->applied_ = {};
   b->poseVersion_ = 0;
+  b->watcherKind = kKindBody;
+  Watch(*b->Owner(), *b);
   MarkBodyDirty(b);
   structureDirty_ = true;
   // Colliders on its object and below now belong to it (unless a nearer body holds them).
@@ -429,6 +436,12 @@ void PhysicsWorld::Remove(RigidBody* b) {
   b->motion_.reset();
   b->compound_.reset();
   b->compoundChildren_ = false;
+  b->Owner()->transform.Unwatch(*b);
+}
+
+void PhysicsWorld::Watch(SceneObject& o, MoveWatcher& watcher) {
+  o.transform.Watch(moveLog_, watcher);
+  moveLog_.Note(o.transform);  // its pose is taken at the next sync
 }
 
 void PhysicsWorld::Add(Joint* j) {
@@ -1049,13 +1062,38 @@ void PhysicsWorld::SyncWhere(const LayerMask* layers) {
     SortWriteOrder();
     structureDirty_ = false;
   }
-  for (RigidBody* b : bodies_) SyncBodyPose(*b);
-  for (Collider* c : colliders_) SyncColliderPose(*c);
+  SyncMovedPoses();
   if (!layers) {
     SyncJoints();
     if (!supportChecks_.empty()) CheckSupport();
   }
   syncing_ = false;
+}
+
+void PhysicsWorld::SyncMovedPoses() {
+  // Only what moved can have a pose to take; the rest would be passed over. Each kind is taken in
+  // registry order, so Bullet sees the changes in the same order as when every pose was looked at.
+  moveLog_.Take(moved_);
+  movedBodies_.clear();
+  movedColliders_.clear();
+  for (Transform* t : moved_) {
+    for (MoveWatcher* w = t->FirstWatcher(); w; w = w->nextWatcher) {
+      if (w->watcherKind == kKindBody) {
+        movedBodies_.push_back(static_cast<RigidBody*>(w));
+      } else {
+        movedColliders_.push_back(static_cast<Collider*>(w));
+      }
+    }
+  }
+  const auto byRegistry = [](const auto* x, const auto* y) { return x->registryIndex_ < y->registryIndex_; };
+  std::sort(movedBodies_.begin(), movedBodies_.end(), byRegistry);
+  std::sort(movedColliders_.begin(), movedColliders_.end(), byRegistry);
+  for (RigidBody* b : movedBodies_) {
+    SyncBodyPose(*b);
+    // A body not built yet takes its pose when it is.
+    if (!b->body_) moveLog_.Note(b->Owner()->transform);
+  }
+  for (Collider* c : movedColliders_) SyncColliderPose(*c);
 }
 
 void PhysicsWorld::WriteBack() {
@@ -1109,7 +1147,16 @@ void PhysicsWorld::WriteBack() {
     if (keepStepPoses) t.MarkStepped(drawnFrom, drawnFromRotation);
     b->poseVersion_ = t.Version();
     for (Collider* c : b->colliders_) {
-      if (c->Owner() == b->Owner()) c->scaleVersion_ = b->poseVersion_;
+      if (c->Owner() != b->Owner()) continue;
+      c->scaleVersion_ = b->poseVersion_;
+      c->poseVersion_ = b->poseVersion_;  // the body's own shape: nothing of its own to place
+    }
+    // The next sync has nothing to take from this move when all the object carries is the body and
+    // its shape (a trigger on it must follow; a destroying body may have left colliders to others).
+    // Objects below it keep their own notes.
+    if (!b->IsDestroying() && std::none_of(b->triggers_.begin(), b->triggers_.end(),
+                                           [b](const Collider* c) { return c->Owner() == b->Owner(); })) {
+      moveLog_.Drop(t);
     }
   }
 }

@@ -1,7 +1,8 @@
 // The physics world of a World: an engine system that owns the Bullet world and keeps it in step with
 // the scene. Before each step (and before each query) Sync brings Bullet up to date: new, removed,
 // re-parented or re-configured bodies and colliders, and the poses of static and kinematic objects
-// that code or animation moved (only objects whose transform version changed are touched). After each
+// that code or animation moved (the objects of registered bodies and colliders note their moves in the
+// world's MoveLog, and only those are visited). After each
 // step dynamic bodies write their pose back; the contact and trigger events of the step are delivered
 // in OnAfterPhysicsStep (see ContactEvents.h).
 //
@@ -21,6 +22,7 @@
 #include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/runtime/EngineSystem.h"
+#include "engine/scene/MoveLog.h"
 
 class btDiscreteDynamicsWorld;
 class btRigidBody;
@@ -40,6 +42,8 @@ class RigidBody;
 class Collider;
 class Joint;
 class ContactEvents;
+class SceneObject;
+class Transform;
 
 class PhysicsWorld : public EngineSystem {
  public:
@@ -122,6 +126,10 @@ class PhysicsWorld : public EngineSystem {
   void DropJointsOf(RigidBody* b);
   void SortWriteOrder();
   void SyncWhere(const LayerMask* layers);
+  // Poses of what moved since the last sync, bodies then colliders, each in registry order.
+  void SyncMovedPoses();
+  // Each registered body and collider watches its object's moves (Transform::Watch / Unwatch).
+  void Watch(SceneObject& o, MoveWatcher& watcher);
   static bool Seen(const RigidBody& b, LayerMask layers);
   RigidBody* FindBody(const Collider& c) const;
   bool SettledTriggerPair(const btCollisionObject* a, const btCollisionObject* b) const;
@@ -135,6 +143,11 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<btOverlapFilterCallback> filter_;
   std::unique_ptr<ContactEvents> events_;
 
+  // Every object with a registered body or collider is watched: its moves are noted here.
+  MoveLog moveLog_;
+  std::vector<Transform*> moved_;
+  std::vector<RigidBody*> movedBodies_;
+  std::vector<Collider*> movedColliders_;
   std::vector<RigidBody*> bodies_;
   std::vector<RigidBody*> writeOrder_;  // bodies, parents before children; removed ones leave a null
   size_t writeOrderHoles_ = 0;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Time.h"
+#include "engine/scene/MoveLog.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -31,12 +32,37 @@ struct Transform::StepPoses {
 };
 
 Transform::Transform(SceneObject* owner) : owner(owner) {}
-Transform::~Transform() = default;
+Transform::~Transform() {
+  if (moveLog) moveLog->Drop(*this);
+}
+
+void Transform::Watch(MoveLog& log, MoveWatcher& watcher) {
+  if (moveLog != &log) {
+    if (moveLog) moveLog->Drop(*this);
+    moveLog = &log;
+    watchers = nullptr;
+  }
+  watcher.nextWatcher = watchers;
+  watchers = &watcher;
+}
+
+void Transform::Unwatch(MoveWatcher& watcher) {
+  for (MoveWatcher** w = &watchers; *w; w = &(*w)->nextWatcher) {
+    if (*w != &watcher) continue;
+    *w = watcher.nextWatcher;
+    watcher.nextWatcher = nullptr;
+    break;
+  }
+  if (watchers || !moveLog) return;
+  moveLog->Drop(*this);
+  moveLog = nullptr;
+}
 
 void Transform::Invalidate() {
   if (dirty) return;  // the whole subtree is already marked
   dirty = true;
   version = nextVersion++;
+  if (moveLog) moveLog->Note(*this);
   for (SceneObject* c : owner->children) c->transform.Invalidate();
 }
 

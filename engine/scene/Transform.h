@@ -11,6 +11,8 @@
 namespace cw {
 
 class SceneObject;
+class MoveLog;
+struct MoveWatcher;
 
 class Transform {
  public:
@@ -60,6 +62,12 @@ class Transform {
   void SetSiblingIndex(int index);
 
   uint64_t Version() const { return version; }
+  // Watching: each change of Version() is noted in the watchers' log (see MoveLog); all watchers of
+  // one transform share one log, which is let go with the last of them.
+  void Watch(MoveLog& log, MoveWatcher& watcher);
+  void Unwatch(MoveWatcher& watcher);
+  MoveLog* WatchingLog() const { return moveLog; }
+  MoveWatcher* FirstWatcher() const { return watchers; }
 
   // Drawing between physics steps. Code that moves the object as the result of a physics step (the
   // physics write-back, the runner's stride) calls MarkStepped after the move with the world pose the
@@ -78,6 +86,7 @@ class Transform {
 
  private:
   friend class SceneObject;
+  friend class MoveLog;
   struct StepPoses;
   void Invalidate();
   void Refresh() const;
@@ -94,6 +103,9 @@ class Transform {
   mutable Vec3 worldScale{1.0f};
   mutable bool dirty = true;
   uint64_t version = 1;
+  MoveLog* moveLog = nullptr;
+  uint32_t moveEntry = UINT32_MAX;  // place in moveLog while noted there
+  MoveWatcher* watchers = nullptr;
   std::unique_ptr<StepPoses> steps;  // only for objects moved by steps, while poses are kept
 };
 

@@ -151,4 +151,86 @@ TEST_F(QueryTest, AQueryTakesEveryMoveButOnlyTheSettingsOfItsLayers) {
   EXPECT_NEAR(HeldSize(*physics, other).x(), 6.0f, 0.1f);
 }
 
+// However an object comes to be somewhere else, the next query finds it there and nothing where it
+// was: syncs take only what moved, so every way of moving must reach them.
+class QueriesFollowMoves;
+struct MoveCase {
+  const char* name;
+  Vec3 was;
+  // Builds the objects, steps once, moves them and returns where the collider's centre now is.
+  Vec3 (*act)(QueriesFollowMoves& t);
+  bool trigger = false;  // the collider looked for is a trigger (radius 0.9, around a unit box), else a unit box
+};
+
+class QueriesFollowMoves : public QueryTest, public ::testing::WithParamInterface<MoveCase> {
+ public:
+  SceneObject* StaticBox(const char* name, Vec3 at) { return Box(name, at, Vec3(1.0f), false); }
+  SceneObject* BodyBox(const char* name, Vec3 at) { return Box(name, at); }
+  void Step(int n) { Steps(n); }
+};
+
+const MoveCase kMoveCases[] = {
+    {"ParentMoved", Vec3(0.0f),
+     [](QueriesFollowMoves& t) {
+       SceneObject* parent = SceneObject::Create("Parent");
+       t.StaticBox("Child", Vec3(0.0f))->transform.SetParent(parent);
+       t.Step(1);
+       parent->transform.SetPosition(Vec3(8.0f, 0.0f, 0.0f));
+       return Vec3(8.0f, 0.0f, 0.0f);
+     }},
+    {"GrandparentMovedTwiceBetweenQueries", Vec3(0.0f),
+     [](QueriesFollowMoves& t) {
+       SceneObject* top = SceneObject::Create("Top");
+       SceneObject* mid = SceneObject::Create("Mid", top);
+       t.StaticBox("Leaf", Vec3(0.0f))->transform.SetParent(mid);
+       t.Step(1);
+       top->transform.SetPosition(Vec3(3.0f, 0.0f, 0.0f));
+       top->transform.SetPosition(Vec3(-6.0f, 0.0f, 0.0f));
+       return Vec3(-6.0f, 0.0f, 0.0f);
+     }},
+    {"MovedWhileInactive", Vec3(0.0f),
+     [](QueriesFollowMoves& t) {
+       SceneObject* o = t.StaticBox("Away", Vec3(0.0f));
+       t.Step(1);
+       o->SetActive(false);
+       o->transform.SetPosition(Vec3(0.0f, 0.0f, 7.0f));
+       t.Step(1);
+       o->SetActive(true);
+       return Vec3(0.0f, 0.0f, 7.0f);
+     }},
+    {"ChildOfAKinematicBody", Vec3(2.0f, 0.0f, 0.0f),
+     [](QueriesFollowMoves& t) {
+       SceneObject* carrier = SceneObject::Create("Carrier");
+       carrier->AddComponent<RigidBody>()->isKinematic = true;
+       t.StaticBox("Part", Vec3(2.0f, 0.0f, 0.0f))->transform.SetParent(carrier);
+       t.Step(1);
+       carrier->transform.SetPosition(Vec3(0.0f, 0.0f, -9.0f));
+       return Vec3(2.0f, 0.0f, -9.0f);
+     }},
+    {"TriggerOnAFallingBody", Vec3(0.0f, 20.0f, 0.0f),
+     [](QueriesFollowMoves& t) {
+       SceneObject* o = t.BodyBox("Faller", Vec3(0.0f, 20.0f, 0.0f));
+       auto* sensor = o->AddComponent<SphereCollider>();
+       sensor->isTrigger = true;
+       sensor->radius = 0.9f;
+       t.Step(30);  // moved by the steps' write-back only
+       return o->transform.Position();
+     },
+     true},
+};
+
+TEST_P(QueriesFollowMoves, TheNextQueryFindsTheColliderWhereItIsNow) {
+  const MoveCase& c = GetParam();
+  const Vec3 at = c.act(*this);
+  ASSERT_GT(glm::distance(at, c.was), 1.0f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(at + Vec3(0.0f, 3.0f, 0.0f), -kUp, hit, 2.7f, LayerMask::All(), c.trigger));
+  EXPECT_EQ(hit.collider->isTrigger, c.trigger);
+  EXPECT_NEAR(hit.point.y, at.y + (c.trigger ? 0.9f : 0.5f), 0.02f);
+  EXPECT_FALSE(Physics::CheckSphere(c.was, 0.1f, LayerMask::All(), c.trigger));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, QueriesFollowMoves, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace cw::test

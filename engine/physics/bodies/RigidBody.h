@@ -29,6 +29,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/MoveLog.h"
 #include "engine/scene/Reflect.h"
 
 class btRigidBody;
@@ -52,7 +53,7 @@ struct FreezeFlags {
   static constexpr int32_t kAll = kPosition | kRotation;
 };
 
-class RigidBody : public Component {
+class RigidBody : public Component, private MoveWatcher {
   CW_COMPONENT(RigidBody)
  public:
   RigidBody();

@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/MoveLog.h"
 #include "engine/scene/Reflect.h"
 
 class btCollisionShape;
@@ -21,7 +22,7 @@ namespace cw {
 class PhysicsWorld;
 class RigidBody;
 
-class Collider : public Component {
+class Collider : public Component, private MoveWatcher {
  public:
   Collider();
   ~Collider() override;
