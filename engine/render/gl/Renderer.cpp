@@ -60,6 +60,9 @@ bool Renderer::Init(std::string* error) {
         !spriteProgram_->Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
         return false;
     }
+    // Every program is built: the driver may let go of its compiler's tables (some 6 MB of heap on
+    // Mesa, held for the whole run otherwise); a later Init has them made again.
+    glReleaseShaderCompiler();
     // The sky's full-screen triangle comes from gl_VertexID; GLES still wants a vertex array bound.
     if (!skyVao_) glGenVertexArrays(1, &skyVao_);
     cache_ = std::make_unique<GpuCache>();
