@@ -58,6 +58,28 @@ void Scene::RegisterComponent(Component* component) {
   component->sceneSlot = components.size();
   components.push_back(component);
   componentCallbacks.push_back(component->type ? component->type->frameCallbacks : FrameCallback::kAll);
+  ListCallbacks(component->sceneSlot);
+}
+
+void Scene::ListCallbacks(size_t slot) {
+  for (int k = 0; k < kCallbackKinds; ++k) {
+    if (componentCallbacks[slot] & (1u << k)) callbackSlots[k].push_back(static_cast<uint32_t>(slot));
+  }
+}
+
+void Scene::TidyCallbackLists(bool slotsMoved) {
+  for (int k = 0; k < kCallbackKinds; ++k) {
+    if (!slotsMoved && !(callbackGaps[k] > 64 && callbackGaps[k] * 2 > callbackSlots[k].size())) continue;
+    callbackGaps[k] = 0;
+    if (slotsMoved) {
+      callbackSlots[k].clear();
+      continue;
+    }
+    std::erase_if(callbackSlots[k], [&](uint32_t slot) { return !(componentCallbacks[slot] & (1u << k)); });
+  }
+  if (slotsMoved) {
+    for (size_t i = 0; i < components.size(); ++i) ListCallbacks(i);
+  }
 }
 
 void Scene::UnregisterComponent(Component* c) {
@@ -68,6 +90,9 @@ void Scene::UnregisterComponent(Component* c) {
   }
   if (c->sceneSlot < components.size() && components[c->sceneSlot] == c) {
     components[c->sceneSlot] = nullptr;
+    for (int k = 0; k < kCallbackKinds; ++k) {
+      if (componentCallbacks[c->sceneSlot] & (1u << k)) ++callbackGaps[k];
+    }
     componentCallbacks[c->sceneSlot] = 0;
     ++componentGaps;
   }
@@ -261,6 +286,9 @@ void Scene::RemoveDestroyed() {
       componentCallbacks[i] = components[i]->type ? components[i]->type->frameCallbacks : FrameCallback::kAll;
     }
     componentGaps = 0;
+    TidyCallbackLists(true);
+  } else {
+    TidyCallbackLists(false);
   }
 }
 
@@ -272,6 +300,10 @@ void Scene::Clear() {
   components.clear();
   componentCallbacks.clear();
   componentGaps = 0;
+  for (int k = 0; k < kCallbackKinds; ++k) {
+    callbackSlots[k].clear();
+    callbackGaps[k] = 0;
+  }
   pendingStarts.clear();
 }
 

@@ -2,6 +2,7 @@
 // a scene of its own that never runs anything.
 #pragma once
 
+#include <bit>
 #include <functional>
 #include <memory>
 #include <cstdint>
@@ -87,6 +88,14 @@ class Scene {
   std::vector<Component*> components;  // live components in creation order; gaps are nullptr
   std::vector<uint8_t> componentCallbacks;  // per slot of `components`: its type's frame callbacks (0 for a gap)
   size_t componentGaps = 0;
+  // Per frame callback (bit k of FrameCallback), the slots of `components` whose type has it, in
+  // creation order: a frame visits those few, not every component of the level. A slot emptied since
+  // stays listed (its flags read 0) until the list is tidied.
+  static constexpr int kCallbackKinds = 3;
+  std::vector<uint32_t> callbackSlots[kCallbackKinds];
+  size_t callbackGaps[kCallbackKinds] = {};
+  void ListCallbacks(size_t slot);
+  void TidyCallbackLists(bool slotsMoved);
   std::vector<Component*> pendingStarts;
   std::vector<SceneObject*> pendingDestroy;
   std::vector<Component*> pendingComponentDestroy;
@@ -102,10 +111,13 @@ class Scene {
 namespace cw {
 template <class F>
 void Scene::ForEachLiveComponent(uint8_t callback, F&& call) {
-  // The flags are read from one array: most components have none of the callbacks, and looking at each
-  // of them in turn cost a level's frame more than the callbacks themselves.
-  size_t n = components.size();
-  for (size_t i = 0; i < n; ++i) {
+  static_assert(FrameCallback::kAll == (1 << kCallbackKinds) - 1, "one list per frame callback");
+  // One list per callback; the flags of a listed slot say whether it is still there. Components made
+  // during the pass wait for the next one, as the list's length is read once.
+  const std::vector<uint32_t>& slots = callbackSlots[std::countr_zero(static_cast<unsigned>(callback))];
+  const size_t n = slots.size();
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t i = slots[k];
     if (!(componentCallbacks[i] & callback)) continue;
     Component* c = components[i];
     if (!c || !c->started || !c->live || c->destroying) continue;

@@ -404,3 +404,51 @@ TEST(Scene, FrameLoopKeepsCallingAfterSlotsAreCompacted) {
   world.Frame(1.0f / 60.0f);
   EXPECT_EQ(Count("updates:update"), 3);
 }
+
+namespace {
+std::vector<int> visits;
+struct Numbered : Component {
+  int number = 0;
+  void OnUpdate() override { visits.push_back(number); }
+};
+}  // namespace
+
+TEST(Scene, FrameLoopVisitsInCreationOrderAsListsAreTidied) {
+  // The frame loop keeps a list per callback. Destroying most of the components that update (but few
+  // of all) tidies that list alone; destroying the rest of the scene's components then moves every slot.
+  World world;
+  std::vector<SceneObject*> quiet, numbered;
+  for (int i = 0; i < 2000; ++i) {
+    quiet.push_back(SceneObject::Create("quiet"));
+    quiet.back()->AddComponent<Other>();
+  }
+  for (int i = 0; i < 300; ++i) {
+    numbered.push_back(SceneObject::Create("numbered"));
+    numbered.back()->AddComponent<Numbered>()->number = i;
+  }
+  auto expectVisits = [&](const std::vector<int>& want, const char* when) {
+    visits.clear();
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(visits, want) << when;
+  };
+  std::vector<int> all(300);
+  for (int i = 0; i < 300; ++i) all[i] = i;
+  expectVisits(all, "at first");
+
+  std::vector<int> left;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 5 == 2) left.push_back(i);
+    else SceneObject::Destroy(numbered[i]);
+  }
+  world.Frame(1.0f / 60.0f);  // the destroyed leave at this frame's end
+  auto* late = SceneObject::Create("late");
+  late->AddComponent<Numbered>()->number = 1000;
+  left.push_back(1000);
+  expectVisits(left, "after most of them went");
+
+  for (SceneObject* q : quiet) SceneObject::Destroy(q);
+  world.Frame(1.0f / 60.0f);
+  late->AddComponent<Numbered>()->number = 1001;
+  left.push_back(1001);
+  expectVisits(left, "after the scene's slots moved");
+}
