@@ -134,6 +134,12 @@ float HandPlan::NearestButtonAhead(const SeenItem& item, const SceneView& view) 
 void HandPlan::ReadLane(const SceneView& view) {
   lane_.clear();
   ++reads_;
+  // Places are distances along one path: when the runner is switched to another (the end platform's),
+  // every place is read again on the new one.
+  if (view.Path() != placesPath_) {
+    places_.clear();
+    placesPath_ = view.Path();
+  }
   size_t visited = 0;
   for (const SeenItem& wall : view.Items()) {
     if (wall.role != ItemRole::Wall || !Known(wall, view)) continue;

@@ -57,6 +57,7 @@ class HandPlan {
     float road = 0.0f;     // height of the road's middle there
   };
   std::unordered_map<int32_t, PathPlace> places_;
+  const PathHolder* placesPath_ = nullptr;  // the path places_ were read on
   uint64_t reads_ = 0;
   std::vector<ObstaclePiece*> pieces_;  // one wall's, reused
   // How far ahead the nearest of them is (very far: none); notes its wall.
