@@ -31,21 +31,27 @@ void ContactEvents::Collect(PhysicsWorld& world) {
   touches_.clear();
   btCollisionDispatcher* dispatcher = static_cast<btCollisionDispatcher*>(world.Bullet().getDispatcher());
   const int manifolds = dispatcher->getNumManifolds();
+  // What each manifold's two objects are to us is kept by the manifold's place in Bullet's list,
+  // which changes little from step to step, for as long as no body or collider changes.
+  if (knownGeneration_ != world.PairGeneration()) {
+    known_.clear();
+    knownGeneration_ = world.PairGeneration();
+  }
+  if (known_.size() < static_cast<size_t>(manifolds)) known_.resize(static_cast<size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
-    if (!world.PairAllowed(o0, o1)) continue;
-    if (!world.IsCompound(o0) && !world.IsCompound(o1)) {
+    Known& k = known_[static_cast<size_t>(i)];
+    if (k.manifold != m || k.o0 != o0 || k.o1 != o1) k = Judge(world, m, o0, o1);
+    if (k.kind == Known::kNone) continue;
+    if (k.kind == Known::kOnePair) {
       // Every point of the manifold is the same pair. Its points are read only if the pair turns out
       // to be new: a pair that goes on touching needs none of them, and reading them all each step
       // was most of the cost of collecting.
-      Collider* c0 = world.ColliderOf(o0, -1);
-      Collider* c1 = world.ColliderOf(o1, -1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      Add(c0, c1, kUnread, m);
+      AddPair(k.key, k.a, k.b, kUnread, m);
       continue;
     }
     // A compound body's points tell its colliders apart by child index.
@@ -98,15 +104,41 @@ void ContactEvents::Collect(PhysicsWorld& world) {
   }
 }
 
+ContactEvents::Known ContactEvents::Judge(const PhysicsWorld& world, const btPersistentManifold* m,
+                                         const btCollisionObject* o0, const btCollisionObject* o1) {
+  Known k;
+  k.manifold = m;
+  k.o0 = o0;
+  k.o1 = o1;
+  if (!world.PairAllowed(o0, o1)) return k;
+  if (world.IsCompound(o0) || world.IsCompound(o1)) {
+    k.kind = Known::kPerPoint;
+    return k;
+  }
+  Collider* c0 = world.ColliderOf(o0, -1);
+  Collider* c1 = world.ColliderOf(o1, -1);
+  if (!c0 || !c1 || c0 == c1) return k;
+  const bool swap = c0->InstanceId() > c1->InstanceId();
+  k.a = swap ? c1 : c0;
+  k.b = swap ? c0 : c1;
+  k.key = KeyOf(k.a, k.b);
+  k.kind = Known::kOnePair;
+  return k;
+}
+
 void ContactEvents::Add(Collider* c0, Collider* c1, float distance, const btPersistentManifold* m) {
   const bool swap = c0->InstanceId() > c1->InstanceId();
   Collider* a = swap ? c1 : c0;
   Collider* b = swap ? c0 : c1;
+  AddPair(KeyOf(a, b), a, b, distance, m);
+}
+
+void ContactEvents::AddPair(uint64_t key, Collider* a, Collider* b, float distance, const btPersistentManifold* m) {
   if (!touches_.empty() && touches_.back().a == a && touches_.back().b == b) {
     Touch& t = touches_.back();
     t.minDistance = std::min(MinDistance(t), distance == kUnread ? MinDistance({0, a, b, kUnread, 0, m}) : distance);
   } else {
-    touches_.push_back({KeyOf(a, b), a, b, distance, static_cast<uint32_t>(touches_.size()), m});
+    touches_.push_back({key, a, b, distance, static_cast<uint32_t>(touches_.size()), m});
   }
 }
 

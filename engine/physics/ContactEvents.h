@@ -31,6 +31,7 @@
 #include "engine/scene/Ref.h"
 
 class btPersistentManifold;
+class btCollisionObject;
 
 namespace cw {
 
@@ -80,8 +81,23 @@ class ContactEvents {
     std::array<Vec3, kMaxPoints> point{};
   };
 
+  // What a manifold's pair of objects is to the events, judged once per manifold.
+  struct Known {
+    enum Kind : uint8_t { kNone, kOnePair, kPerPoint };  // no events / one pair of colliders / by child
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* o0 = nullptr;
+    const btCollisionObject* o1 = nullptr;
+    Collider* a = nullptr;  // kOnePair: the pair, lower instance id first
+    Collider* b = nullptr;
+    uint64_t key = 0;
+    Kind kind = kNone;
+  };
+
   static uint64_t KeyOf(const Collider* a, const Collider* b);
+  static Known Judge(const PhysicsWorld& world, const btPersistentManifold* m, const btCollisionObject* o0,
+                     const btCollisionObject* o1);
   void Add(Collider* c0, Collider* c1, float distance, const btPersistentManifold* m);
+  void AddPair(uint64_t key, Collider* a, Collider* b, float distance, const btPersistentManifold* m);
   // The least distance of a touch's points, read from its manifold when not yet known.
   static float MinDistance(const Touch& t);
   void Push(Kind kind, const Pair& p, const Touch* t, std::vector<Event>& out);
@@ -89,6 +105,8 @@ class ContactEvents {
   void DeliverSide(const Event& e, Collider& self, Collider& other, bool flip);
 
   PhysicsWorld* world_ = nullptr;
+  std::vector<Known> known_;  // by manifold index
+  uint64_t knownGeneration_ = 0;
   std::vector<Touch> touches_;
   std::vector<Pair> open_, next_;
   std::vector<Event> exits_, begins_, stays_;

@@ -274,6 +274,7 @@ void PhysicsWorld::LoadSettings(const std::string& path) {
     return;
   }
   matrix_.fill(0xFFFFFFFFu);
+  ++pairGeneration_;
   for (auto [a, b] : s->ignore) SetLayerCollision(a, b, false);
   SetGravity(s->gravity);
 }
@@ -284,6 +285,7 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  ++pairGeneration_;
   if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
   if (collide) {
     matrix_[a] |= 1u << b;
@@ -350,6 +352,7 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
 // ---- registration --------------------------------------------------------------------------------
 
 void PhysicsWorld::Add(Collider* c) {
+  ++pairGeneration_;
   if (c->registryIndex_ != SIZE_MAX) return;
   c->world_ = this;
   c->registryIndex_ = colliders_.size();
@@ -363,6 +366,7 @@ void PhysicsWorld::Add(Collider* c) {
 }
 
 void PhysicsWorld::Remove(Collider* c) {
+  ++pairGeneration_;
   if (c->registryIndex_ == SIZE_MAX || c->world_ != this) return;
   const size_t i = c->registryIndex_;
   colliders_[i] = colliders_.back();
@@ -382,6 +386,7 @@ void PhysicsWorld::Remove(Collider* c) {
 }
 
 void PhysicsWorld::Add(RigidBody* b) {
+  ++pairGeneration_;
   if (b->registryIndex_ != SIZE_MAX) return;
   b->world_ = this;
   b->registryIndex_ = bodies_.size();
@@ -399,6 +404,7 @@ void PhysicsWorld::Add(RigidBody* b) {
 }
 
 void PhysicsWorld::Remove(RigidBody* b) {
+  ++pairGeneration_;
   if (b->registryIndex_ == SIZE_MAX || b->world_ != this) return;
   const size_t i = b->registryIndex_;
   bodies_[i] = bodies_.back();
@@ -519,6 +525,7 @@ void PhysicsWorld::WakeAround(const btCollisionObject* o) {
 }
 
 void PhysicsWorld::Refilter(btCollisionObject* o) {
+  ++pairGeneration_;
   if (!o || !o->getBroadphaseHandle()) return;
   // The broadphase asks the filter only about new pairs: a fresh proxy has all of its pairs judged again.
   if (btRigidBody* rb = btRigidBody::upcast(o)) {
@@ -536,6 +543,7 @@ void PhysicsWorld::Refilter(btCollisionObject* o) {
 }
 
 void PhysicsWorld::RemoveColliderObject(Collider& c) {
+  ++pairGeneration_;
   if (!c.object_) return;
   if (!c.builtTrigger_) {
     QueueSupportChecks(c.object_.get());
@@ -617,6 +625,7 @@ void PhysicsWorld::CheckSupport() {
 }
 
 void PhysicsWorld::RebuildColliderObject(Collider& c) {
+  ++pairGeneration_;
   RemoveColliderObject(c);
   c.builtTrigger_ = c.isTrigger;
   // A trigger moving with a body sees its contacts from the body's side, so its shape follows the
@@ -650,6 +659,7 @@ void PhysicsWorld::RebuildColliderObject(Collider& c) {
 }
 
 void PhysicsWorld::DetachFromBody(Collider& c) {
+  ++pairGeneration_;
   RigidBody* b = c.body_;
   if (!b) return;
   b->triggers_.erase(std::remove(b->triggers_.begin(), b->triggers_.end(), &c), b->triggers_.end());
@@ -673,6 +683,7 @@ void PhysicsWorld::DetachFromBody(Collider& c) {
 }
 
 void PhysicsWorld::AddBodyToBullet(RigidBody& b) {
+  ++pairGeneration_;
   if (b.inWorld_ || !b.body_) return;
   b.body_->setUserIndex(b.Owner()->layer);
   b.applied_.layer = b.Owner()->layer;
@@ -683,6 +694,7 @@ void PhysicsWorld::AddBodyToBullet(RigidBody& b) {
 }
 
 void PhysicsWorld::RemoveBodyFromBullet(RigidBody& b) {
+  ++pairGeneration_;
   if (!b.inWorld_ || !b.body_) return;
   WakeAround(b.body_.get());
   world_->removeRigidBody(b.body_.get());
@@ -690,6 +702,7 @@ void PhysicsWorld::RemoveBodyFromBullet(RigidBody& b) {
 }
 
 void PhysicsWorld::RebuildBody(RigidBody& b) {
+  ++pairGeneration_;
   b.shapeDirty_ = false;
   const bool dynamic = !b.isKinematic;
   const Transform& bt = b.Owner()->transform;
@@ -906,6 +919,7 @@ bool PhysicsWorld::Rescale(Collider& c, Vec3 scale) {
 }
 
 void PhysicsWorld::ResolveAttachments() {
+  ++pairGeneration_;
   dirtyScratch_.swap(dirtyColliders_);
   dirtyColliders_.clear();
   for (Collider* c : dirtyScratch_) {

@@ -85,6 +85,10 @@ class PhysicsWorld : public EngineSystem {
   Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
   RigidBody* BodyOf(const btCollisionObject* object) const;
   bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+  // Changes whenever what PairAllowed, ColliderOf or IsCompound answer for a collision object may
+  // change (bodies and colliders coming, going, re-attached or re-filtered): answers kept from before
+  // are good while it stays the same.
+  uint64_t PairGeneration() const { return pairGeneration_; }
 
   // Registration, called by the components.
   void Add(RigidBody* body);
@@ -162,6 +166,7 @@ class PhysicsWorld : public EngineSystem {
   static constexpr int64_t kSupportQuietSteps = 4, kSupportLatestSteps = 180;
   std::array<uint32_t, 32> matrix_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  uint64_t pairGeneration_ = 1;
   int triggerObjects_ = 0;  // trigger colliders with collision objects of their own
   int awake_ = 0;           // bodies awake after the last step (counted as they are written back)
   bool structureDirty_ = true;

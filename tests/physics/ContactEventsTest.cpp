@@ -274,4 +274,36 @@ TEST_F(ContactEventsTest, CollisionGoesToTheBodyObjectOfAChildCollider) {
   EXPECT_NEAR(body->transform.Position().y, 1.0f, 0.02f);  // the part hangs 0.5 below
 }
 
+
+// Which collider each trigger event named.
+struct Named : Component {
+  static void Reflect(TypeBuilder<Named>&) {}
+  std::vector<const Collider*> seen;
+  void OnTriggerEnter(Collider& other) override { seen.push_back(&other); }
+  void OnTriggerStay(Collider& other) override { seen.push_back(&other); }
+};
+
+// What a manifold's objects are is remembered between steps; a collider that goes and another that
+// takes its place as a body's whole shape (the same Bullet body, likely the same manifold) must be
+// told apart at once.
+TEST_F(ContactEventsTest, AColliderReplacedOnABodyInsideATriggerIsANewPair) {
+  SceneObject* zone = Box("Zone", Vec3(0.0f), Vec3(4.0f), false);
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* named = zone->AddComponent<Named>();
+  SceneObject* probe = Sphere("Probe", Vec3(0.0f), 0.25f);
+  probe->GetComponent<RigidBody>()->isKinematic = true;
+  Steps(3);
+  ASSERT_FALSE(named->seen.empty());
+  EXPECT_EQ(named->seen.back(), probe->GetComponent<SphereCollider>());
+  named->seen.clear();
+  auto* sphere = probe->GetComponent<SphereCollider>();
+  sphere->SetEnabled(false);  // out of the world now, not at the end of the frame
+  Component::Destroy(sphere);
+  auto* box = probe->AddComponent<BoxCollider>();
+  box->size = Vec3(0.5f);
+  Steps(3);
+  ASSERT_FALSE(named->seen.empty());
+  for (const Collider* c : named->seen) EXPECT_EQ(c, box);
+}
+
 }  // namespace cw::test
