@@ -8,6 +8,7 @@
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Memory.h"
 
 int main(int argc, char** argv) {
   cw::RegisterAppTypes();
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
   if (o.checkContent) {
     return cw::CheckContent(cw::ResolveContentDir(o.contentDir), std::cout) == 0 ? 0 : 1;
   }
+  // Set before the GL driver starts its threads; a headless run has no driver blocks to keep out of the heap.
+  if (!o.display.headless) cw::Memory::KeepHeapLean();
   return cw::RunGame(o);
 }

@@ -30,4 +30,14 @@ bool Memory::GiveBackFreed() {
 #endif
 }
 
+bool Memory::KeepHeapLean() {
+#if defined(__GLIBC__)
+  // Fixed figures also stop the C library from raising them by itself after a large block is freed.
+  return mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes)) == 1 &&
+         mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimBytes)) == 1;
+#else
+  return false;
+#endif
+}
+
 }  // namespace cw

@@ -9,9 +9,14 @@
 
 #include "engine/platform/Memory.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
+char* volatile escape = nullptr;
 
 }  // namespace
 
@@ -43,3 +48,31 @@ TEST(Memory, ResidentMemoryRisesWithWhatIsTouchedAndFallsWhenFreedPagesAreGivenB
                                           << givenBack / kMiB << " MiB after giving back";
 #endif
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Large blocks the heap's top cannot hold are mapped on their own and unmapped when freed, and freeing
+// one does not raise the size from which blocks are mapped (by default the C library raises it to the
+// freed block's size, and the next large block would stay in the heap); small blocks stay in the heap.
+TEST(Memory, KeepHeapLeanMapsLargeBlocksOnTheirOwnAndGivesThemBackAtOnce) {
+  ASSERT_TRUE(cw::Memory::KeepHeapLean());
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  struct Case {
+    size_t bytes;
+    bool ownMapping;
+  };
+  for (const Case c : {Case{8 * kMiB, true}, Case{1 * kMiB, true}, Case{cw::Memory::kOwnMappingBytes / 4, false},
+                       Case{2 * kMiB, true}}) {
+    auto block = std::make_unique<char[]>(c.bytes);
+    std::memset(block.get(), 1, c.bytes);
+    escape = block.get();  // the compiler may not leave the block out
+    const size_t mapped = mallinfo2().hblkhd;
+    if (c.ownMapping) {
+      EXPECT_GE(mapped, mappedBefore + c.bytes) << c.bytes << " bytes: a mapping of its own";
+    } else {
+      EXPECT_EQ(mapped, mappedBefore) << c.bytes << " bytes: from the heap";
+    }
+    block.reset();
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << c.bytes << " bytes: unmapped when freed";
+  }
+}
+#endif
