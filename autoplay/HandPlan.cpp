@@ -154,8 +154,9 @@ void HandPlan::ReadLane(const SceneView& view) {
       if (added || place.read + 1 != reads_ || place.version != t.Version()) {
         place.version = t.Version();
         place.along = view.Path()->ClosestDistance(p);
-        place.off = view.OffPathAt(p, place.along);
-        place.road = view.Path()->PointAtDistance(place.along, EndOfPath::Stop).y;
+        Vec3 middle;
+        place.off = view.OffPathAt(p, place.along, &middle);
+        place.road = middle.y;
       }
       place.read = reads_;
       ++visited;

@@ -38,7 +38,10 @@ bool SceneView::Update(double now) {
     runnerId_ = runner_->InstanceId();
     firstSeen_.clear();
     samples_.clear();
+    places_.clear();
   }
+  haveScreen_ = camera_ != nullptr;
+  if (camera_) screen_ = camera_->MappingTo(Screen::Width(), Screen::Height());
   if (path_) ReadItems();
   return path_ != nullptr;
 }
@@ -52,7 +55,7 @@ void SceneView::ReadItems() {
     SeenItem item;
     item.object = child;
     item.role = role;
-    item.ahead = AheadOf(child->transform.Position());
+    item.ahead = AheadAt(AlongOf(*child));
     const int32_t id = child->InstanceId();
     auto it = firstSeen_.find(id);
     // Only an item not seen yet is looked for on screen: walking a wall's bodies every frame cost more
@@ -69,6 +72,18 @@ void SceneView::ReadItems() {
     if (aBehind != bBehind) return bBehind;
     return a.ahead < b.ahead;
   });
+}
+
+float SceneView::AlongOf(const SceneObject& item) {
+  if (!path_->Owner()) return path_->ClosestDistance(item.transform.Position());
+  const Transform& pathPose = path_->Owner()->transform;
+  ItemPlace& place = places_[item.InstanceId()];
+  if (place.itemVersion != item.transform.Version() || place.path != path_->InstanceId() ||
+      place.pathVersion != pathPose.Version() || place.pathRevision != path_->Revision()) {
+    place = {item.transform.Version(), pathPose.Version(), path_->Revision(), path_->InstanceId(),
+             path_->ClosestDistance(item.transform.Position())};
+  }
+  return place.along;
 }
 
 bool SceneView::SeenNow(const SceneObject& item) {
@@ -104,18 +119,19 @@ float SceneView::OffPath(Vec3 world) const { return OffPathAt(world, path_->Clos
 
 float SceneView::AheadAt(float pathDistance) const { return pathDistance - runner_->distanceTravelled; }
 
-float SceneView::OffPathAt(Vec3 world, float pathDistance) const {
+float SceneView::OffPathAt(Vec3 world, float pathDistance, Vec3* pathPoint) const {
   const float d = pathDistance;
   const Vec3 p = path_->PointAtDistance(d, EndOfPath::Stop);
+  if (pathPoint) *pathPoint = p;
   const Vec3 right = path_->RotationAtDistance(d, EndOfPath::Stop) * kRight;
   const Vec3 off = world - p;
   return off.x * right.x + off.z * right.z;
 }
 
 bool SceneView::InView(Vec3 world, int layer) const {
-  if (!camera_) return false;
-  const int w = Screen::Width(), h = Screen::Height();
-  const Vec3 s = camera_->WorldToScreenPoint(world, w, h);
+  if (!camera_ || !haveScreen_) return false;
+  const int w = screen_.widthPx, h = screen_.heightPx;
+  const Vec3 s = screen_.WorldToScreenPoint(world);
   if (s.z <= camera_->nearClip || s.z > camera_->CullDistanceForLayer(layer)) return false;
   return s.x >= 0.0f && s.x <= static_cast<float>(w) && s.y >= 0.0f && s.y <= static_cast<float>(h);
 }

@@ -10,13 +10,13 @@
 
 #include "autoplay/ItemRoles.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Ref.h"
 
 class PlayerScript;
 class InputController;
 
 namespace cw {
-class Camera;
 class PathHolder;
 class SceneObject;
 }  // namespace cw
@@ -49,7 +49,8 @@ class SceneView {
   float OffPath(Vec3 world) const;
   // The same two for a point whose distance along the path (Path()->ClosestDistance) is known.
   float AheadAt(float pathDistance) const;
-  float OffPathAt(Vec3 world, float pathDistance) const;
+  // `pathPoint` (when given) receives the path's middle at that distance.
+  float OffPathAt(Vec3 world, float pathDistance, Vec3* pathPoint = nullptr) const;
 
   // Whether a world point is in the camera's view now (on screen, in front, within the layer's draw
   // distance).
@@ -71,6 +72,16 @@ class SceneView {
     bool taken = false;
   };
 
+  // Where an item lies along the path, kept while neither it nor the path has moved: items stand
+  // still until they are struck, and finding each one's place on the path every frame cost more than
+  // the rest of the reading.
+  struct ItemPlace {
+    uint64_t itemVersion = 0, pathVersion = 0, pathRevision = 0;
+    int32_t path = 0;
+    float along = 0.0f;
+  };
+  float AlongOf(const SceneObject& item);
+
   PlayerScript* runner_ = nullptr;
   InputController* hand_ = nullptr;
   PathHolder* path_ = nullptr;
@@ -81,6 +92,9 @@ class SceneView {
   std::vector<SeenItem> items_;
   std::unordered_map<int32_t, double> firstSeen_;
   std::unordered_map<int32_t, ViewSamples> samples_;
+  std::unordered_map<int32_t, ItemPlace> places_;
+  bool haveScreen_ = false;
+  Camera::ScreenMapping screen_;  // the camera's, read once a frame
 };
 
 }  // namespace cw::autoplay

@@ -32,7 +32,12 @@ class PathHolder : public Component {
   PathAnchors Anchors() const;
   void SetAnchors(const PathAnchors& anchors);
   // The fields were edited: the path is rebuilt on the next query.
-  void MarkChanged() { localPath.reset(); }
+  void MarkChanged() {
+    localPath.reset();
+    ++revision;
+  }
+  // Changes whenever the path's shape may have (MarkChanged); its pose is the owner's transform's.
+  uint64_t Revision() const { return revision; }
 
   // World-space queries (distances in world units).
   float Length();
@@ -74,6 +79,7 @@ class PathHolder : public Component {
   // points and directions moved on the way out; any scale or shear gets a path sampled in world space.
   std::optional<Path> worldPath;
   uint64_t poseVersion = 0;
+  uint64_t revision = 0;
   bool rigid = true;
   Mat4 toWorld{1.0f};
   Mat4 toLocal{1.0f};

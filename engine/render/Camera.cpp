@@ -63,12 +63,20 @@ float Camera::VerticalFieldOfView(float aspect) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const {
+    return MappingTo(widthPx, heightPx).WorldToScreenPoint(world);
+}
+
+Camera::ScreenMapping Camera::MappingTo(int widthPx, int heightPx) const {
     const float aspect = heightPx > 0 ? static_cast<float>(widthPx) / static_cast<float>(heightPx) : 1.0f;
-    const Vec4 view = ViewMatrix() * Vec4(world, 1.0f);
-    const Vec4 clip = ProjectionMatrix(aspect) * view;
-    if (clip.w == 0.0f) return Vec3(0.0f, 0.0f, view.z);
+    return ScreenMapping{ViewMatrix(), ProjectionMatrix(aspect), widthPx, heightPx};
+}
+
+Vec3 Camera::ScreenMapping::WorldToScreenPoint(Vec3 world) const {
+    const Vec4 v = view * Vec4(world, 1.0f);
+    const Vec4 clip = projection * v;
+    if (clip.w == 0.0f) return Vec3(0.0f, 0.0f, v.z);
     const Vec3 ndc = Vec3(clip) / clip.w;
-    return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(widthPx), (ndc.y * 0.5f + 0.5f) * static_cast<float>(heightPx), view.z);
+    return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(widthPx), (ndc.y * 0.5f + 0.5f) * static_cast<float>(heightPx), v.z);
 }
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {

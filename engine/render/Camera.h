@@ -45,6 +45,13 @@ public:
     float VerticalFieldOfView(float aspect) const;
     // World point to window pixels (origin bottom left) and depth in scene units in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world, int widthPx, int heightPx) const;
+    // The same for many points while the camera stays where it is: its matrices are read once.
+    struct ScreenMapping {
+        Mat4 view{1.0f}, projection{1.0f};
+        int widthPx = 0, heightPx = 0;
+        Vec3 WorldToScreenPoint(Vec3 world) const;
+    };
+    ScreenMapping MappingTo(int widthPx, int heightPx) const;
 
     static void Reflect(TypeBuilder<Camera>& t);
 
