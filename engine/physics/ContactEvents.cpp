@@ -63,19 +63,22 @@ void ContactEvents::Collect(PhysicsWorld& world) {
       Add(c0, c1, pt.getDistance(), m);
     }
   }
-  // In key order, and for one key in the order the manifolds came (a pair's first manifold describes it).
-  std::sort(touches_.begin(), touches_.end(),
-            [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+  // In key order, and for one key in the order the manifolds came (a pair's first manifold describes
+  // it). Only the keys and places are sorted, which moves far less than sorting the touches.
+  order_.clear();
+  for (const Touch& t : touches_) order_.push_back({t.key, t.order});
+  std::sort(order_.begin(), order_.end());
   // Several manifolds (compound children) may describe one pair: merge them.
-  size_t w = 0;
-  for (size_t r = 0; r < touches_.size(); ++r) {
-    if (w > 0 && touches_[w - 1].key == touches_[r].key) {
-      touches_[w - 1].minDistance = std::min(MinDistance(touches_[w - 1]), MinDistance(touches_[r]));
+  sorted_.clear();
+  for (const auto& [key, at] : order_) {
+    const Touch& t = touches_[at];
+    if (!sorted_.empty() && sorted_.back().key == key) {
+      sorted_.back().minDistance = std::min(MinDistance(sorted_.back()), MinDistance(t));
     } else {
-      touches_[w++] = touches_[r];
+      sorted_.push_back(t);
     }
   }
-  touches_.resize(w);
+  touches_.swap(sorted_);
 
   next_.clear();
   size_t i = 0, j = 0;

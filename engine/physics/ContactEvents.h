@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -107,7 +108,8 @@ class ContactEvents {
   PhysicsWorld* world_ = nullptr;
   std::vector<Known> known_;  // by manifold index
   uint64_t knownGeneration_ = 0;
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_, sorted_;
+  std::vector<std::pair<uint64_t, uint32_t>> order_;  // key and place of each touch, to sort
   std::vector<Pair> open_, next_;
   std::vector<Event> exits_, begins_, stays_;
   std::vector<Event> events_, delivering_;
