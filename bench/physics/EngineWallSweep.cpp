@@ -87,6 +87,7 @@ WallSweepResult RunEngine(int steps) {
   std::vector<SceneObject*> alive;
   for (auto& r : live) alive.push_back(r.Get());
   const auto start = Clock::now();
+  const double cpuStart = WallSweep::ThreadCpuSeconds();
   result.setupSeconds = std::chrono::duration<double>(start - setupStart).count();
   for (int n = 1; n <= steps; ++n) {
     hand->transform.SetPosition(WallSweep::HandPose(n / 60.0));
@@ -103,6 +104,7 @@ WallSweepResult RunEngine(int steps) {
     }
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.cpuSeconds = WallSweep::ThreadCpuSeconds() - cpuStart;
   result.bodies = static_cast<int>(alive.size());
   if (physics->StepCount() != steps) {
     std::fprintf(stderr, "wall-sweep: the engine ran %lld physics steps, not %d\n",

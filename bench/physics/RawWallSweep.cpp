@@ -82,6 +82,7 @@ WallSweepResult RunRawBullet(int steps) {
   for (auto& b : bodies) live.push_back(b.get());
   bool firstGone = false, lastGone = false;
   const auto start = Clock::now();
+  const double cpuStart = WallSweep::ThreadCpuSeconds();
   result.setupSeconds = std::chrono::duration<double>(start - setupStart).count();
   for (int n = 1; n <= steps; ++n) {
     Vec3 p = WallSweep::HandPose(n / 60.0);
@@ -100,6 +101,7 @@ WallSweepResult RunRawBullet(int steps) {
     }
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.cpuSeconds = WallSweep::ThreadCpuSeconds() - cpuStart;
   result.bodies = static_cast<int>(live.size());
   if (!firstGone) result.y0 = firstBox->getWorldTransform().getOrigin().y();
   if (!lastGone) result.yLastWall = lastWallBox->getWorldTransform().getOrigin().y();

@@ -1,5 +1,6 @@
 // Runs wall-sweep on raw Bullet and through the engine in interleaved rounds (raw, engine, raw,
-// engine...), prints each run's result line and the ratio of each round, then the median ratio. One
+// engine...), prints each run's result line and the ratio of each round, then the median ratio, by the
+// wall clock and by each side's CPU time (which leaves out time the core was given to others). One
 // run of each side swings with whatever else the machine does; the median of paired rounds does not.
 //
 //   cw_bench_wall_sweep [--rounds N] [--only raw|engine] [--steps N]
@@ -77,7 +78,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return 2;
-  std::vector<double> ratios, rawSeconds, engineSeconds;
+  std::vector<double> ratios, cpuRatios, rawSeconds, engineSeconds;
   for (int r = 1; r <= o.rounds; ++r) {
     std::printf("== round %d of %d\n", r, o.rounds);
     cw::bench::WallSweepResult raw, engine;
@@ -91,9 +92,10 @@ int main(int argc, char** argv) {
       engine.Print("engine");
       engineSeconds.push_back(engine.seconds);
     }
-    if (o.raw && o.engine && raw.seconds > 0) {
+    if (o.raw && o.engine && raw.seconds > 0 && raw.cpuSeconds > 0) {
       ratios.push_back(engine.seconds / raw.seconds);
-      std::printf("round %d ratio engine/raw=%.3f\n", r, ratios.back());
+      cpuRatios.push_back(engine.cpuSeconds / raw.cpuSeconds);
+      std::printf("round %d ratio engine/raw=%.3f (cpu %.3f)\n", r, ratios.back(), cpuRatios.back());
     }
     std::fflush(stdout);
   }
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
     std::printf("median ratio engine/raw=%.3f over %zu rounds (range %.3f-%.3f, target <= %.2f)\n", Median(ratios),
                 ratios.size(), *lo, *hi, kTargetRatio);
+    const auto [clo, chi] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
+    std::printf("median cpu ratio engine/raw=%.3f (range %.3f-%.3f)\n", Median(cpuRatios), *clo, *chi);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,20 +51,28 @@ struct WallSweep {
           for (int d = 0; d < 3; ++d) out.emplace_back(6.0f + i - 1, 0.5f + j, 40.0f + 100.0f * p + d - 1);
     return out;
   }
+  // CPU time of the calling thread: unlike the wall clock, it leaves out the time others' work on a
+  // shared machine took the core away.
+  static double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+  }
   static Vec3 HandPose(double t) { return Vec3(static_cast<float>(8.0 * std::sin(2.0 * t)), 1.0f, static_cast<float>(10.0 * t)); }
 };
 
 struct WallSweepResult {
   int steps = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // the same steps' CPU time
   double setupSeconds = 0;
   int bodies = 0;
   float y0 = NAN;
   float yLastWall = NAN;
 
   void Print(const char* label) const {
-    std::printf("[%s]\nsteps=%d seconds=%.4f bodies=%d y0=%s\n# setup_seconds=%.4f y_lastwall=%s\n", label,
-                steps, seconds, bodies, Num(y0).c_str(), setupSeconds, Num(yLastWall).c_str());
+    std::printf("[%s]\nsteps=%d seconds=%.4f bodies=%d y0=%s\n# setup_seconds=%.4f y_lastwall=%s cpu_seconds=%.4f\n",
+                label, steps, seconds, bodies, Num(y0).c_str(), setupSeconds, Num(yLastWall).c_str(), cpuSeconds);
   }
   static std::string Num(float v) {
     if (std::isnan(v)) return "nan";
