@@ -16,6 +16,9 @@ the GL driver: fixed by what is linked and what the driver runs) and how much an
 
 Within a level memory rises as it is played (pieces, the end platform) and falls when it is cleared;
 that swing is the level's working set, not growth, so levels are compared by their peaks and lows.
+Memory is read every 20 ms, and every 2 ms while a level is built (from level_build_started to
+level_ready), where the old level's pages are given back for a frame or two before the new one
+takes them.
 Headless the game runs some thirty times faster than real time and a level is cleared and built in
 a few milliseconds, too short for the readings to see every low, so only the peaks are judged there.
 
@@ -131,6 +134,7 @@ def main():
     last_t = 0.0
     pending = ""
     stopped = False  # the script stopped the game once it had played the levels asked for
+    building = False  # between a level_build_started and its level_ready: readings come fast
     print(f"{'build':>5} {'game s':>8}  {'level':<10} {'ready':>8} {'end pl.':>8} {'peak':>8} {'low':>8} {'last':>8}"
           f"  (MiB)  outcome")
 
@@ -155,7 +159,10 @@ def main():
                     continue
                 last_t = e.get("t", last_t)
                 event = e.get("event")
-                if event == "level_ready":
+                if event == "level_build_started":
+                    building = True
+                elif event == "level_ready":
+                    building = False
                     if levels:
                         show(levels[-1])
                     levels.append(Level(len(levels) + 1, last_t, e.get("name", "?"), rss))
@@ -181,7 +188,9 @@ def main():
             # back or not. The game stops at a signal as at the end of --seconds.
             game.send_signal(signal.SIGTERM)
             stopped = True
-        time.sleep(0.02)
+        # A build gives the heap's free pages back in one frame of its own before the new level fills
+        # it again: a few milliseconds offscreen, which readings 20 ms apart often miss.
+        time.sleep(0.002 if building else 0.02)
     rc = game.returncode
     wall = time.monotonic() - started
     if trace is not None:
