@@ -165,7 +165,8 @@ void HandPlan::ReadLane(const SceneView& view) {
       if (std::fabs(place.off) > kLaneHalfWidth) continue;
       // Below the road it has fallen off the track.
       if (p.y < place.road - 0.6f) continue;
-      lane_.push_back({ahead, view.ToHandFrame(p).z, wall.object->InstanceId()});
+      const Vec3 h = view.ToHandFrame(p);
+      lane_.push_back({ahead, h.z, wall.object->InstanceId(), h.x});
     }
   }
   // Places of pieces gone from the lane's walls (knocked away, destroyed, a level before) are dropped
@@ -217,7 +218,14 @@ bool HandPlan::WallAim(const SeenItem&, const SceneView& view, Aim& aim) {
     aim.target = Vec2(-wipeSide_ * kStrokeHalfWidth, zMax);
     return true;
   }
-  if ((at.x - wipeSide_ * kStrokeHalfWidth) * wipeSide_ >= -kArrive) {
+  // A piece just ahead of the runner and out to the side this wipe went is not swept back: struck on the
+  // way in, it crosses his line within the same step, before it can be sent out on its own side. The
+  // hand waits at the end of the wipe until the piece has passed or gone.
+  bool holdEnd = false;
+  for (const LanePiece& piece : lane_) {
+    if (piece.ahead < kNoSweepBackAhead && piece.x * wipeSide_ > kNoSweepBackSide) holdEnd = true;
+  }
+  if (!holdEnd && (at.x - wipeSide_ * kStrokeHalfWidth) * wipeSide_ >= -kArrive) {
     wipeSide_ = -wipeSide_;  // at the end of a wipe: back the other way
     wipeNoise_ = Noise();
   }

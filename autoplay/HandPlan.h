@@ -41,6 +41,7 @@ class HandPlan {
     float ahead = 0.0f;  // along the path from the runner
     float z = 0.0f;      // in the hand's frame
     int32_t item = 0;    // the wall it belongs to
+    float x = 0.0f;      // across, in the hand's frame
   };
   void ReadLane(const SceneView& view);
   // How far ahead the nearest button of a gap's pair not yet struck is (the buttons stand well before

@@ -28,6 +28,10 @@ inline constexpr float kButtonLastChance = 6.0f;
 inline constexpr float kPieceClose = 10.0f;
 // How deep behind the nearest piece in the lane a stroke still aims: about one row of a wall.
 inline constexpr float kFrontRows = 2.0f;
+// A lane piece nearer than this ahead of the runner, and further out than kNoSweepBackSide on the side
+// a wipe has reached, keeps the hand at that end rather than sweeping it back across his line.
+inline constexpr float kNoSweepBackAhead = 3.0f;
+inline constexpr float kNoSweepBackSide = 0.6f;
 
 inline Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
