@@ -21,7 +21,8 @@ void ObstaclePiece::Reflect(cw::TypeBuilder<ObstaclePiece>& t) {
 }
 
 cw::RigidBody* ObstaclePiece::Body() {
-  if (!body_) body_ = Owner()->GetComponent<cw::RigidBody>();
+  if (cw::RigidBody* body = body_.Get()) return body;
+  body_ = Owner()->GetComponent<cw::RigidBody>();
   return body_.Get();
 }
 

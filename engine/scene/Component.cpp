@@ -30,8 +30,6 @@ bool Component::IsActiveAndEnabled() const {
   return enabled && owner && owner->ActiveInHierarchy() && !destroying;
 }
 
-bool Component::IsDestroying() const { return destroying; }
-
 void Component::Destroy(Component* component) {
   if (!component || component->destroying) return;
   component->destroying = true;

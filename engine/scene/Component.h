@@ -38,7 +38,7 @@ class Component : public Object {
   bool IsEnabled() const { return enabled; }
   void SetEnabled(bool on);
   bool IsActiveAndEnabled() const;
-  bool IsDestroying() const;
+  bool IsDestroying() const { return destroying; }
 
   // Deferred: removed at the end of the frame.
   static void Destroy(Component* component);
