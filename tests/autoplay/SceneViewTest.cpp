@@ -65,7 +65,9 @@ TEST(SceneView, ItemsAheadFollowTheItemAndThePath) {
     ASSERT_TRUE(view.Update(cw::Time::unscaledTime())) << s.what;
     const Ahead a = AheadOf(view, item);
     EXPECT_EQ(a.read, a.now) << s.what;
-    if (std::string(s.what) != "nothing moved") EXPECT_NE(a.read, before) << s.what << " left the distance as it was";
+    if (std::string(s.what) != "nothing moved") {
+      EXPECT_NE(a.read, before) << s.what << " left the distance as it was";
+    }
     before = a.read;
   }
 }
